@@ -454,6 +454,7 @@ void World::frame(float dt) {
     time_.realTime += dt;
 
     input_.beginFrame();
+    for (auto& s : subsystems_) s->inputPhase(input_);
     if (!focusQueue_.empty()) {
         auto q = std::move(focusQueue_);
         focusQueue_.clear();

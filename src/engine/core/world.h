@@ -37,6 +37,7 @@ struct Time {
 class Subsystem {
 public:
     virtual ~Subsystem() = default;
+    virtual void inputPhase(Input& /*input*/) {}  // right after input is latched
     virtual void fixedStep(float /*dt*/) {}
     virtual void animate(const Time& /*time*/) {}
     virtual void render() {}
