@@ -1,0 +1,77 @@
+#pragma once
+// What the game needs from the app and the device: its version name and package identifier,
+// the base address of store pages (a page is StoreBaseUrl() + "?id=" + package), opening an
+// address, and whether the network looks reachable.
+//
+// The app sets the implementation at start (SetCurrentAppServices); game code calls
+// CurrentAppServices(). With nothing set, a stand-in answers with the build's version name
+// and empty identifiers, reports no network and logs each address it is asked to open.
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+
+#ifndef ZV_VERSION_NAME
+#define ZV_VERSION_NAME "0.0.0"
+#endif
+
+namespace zv {
+
+class IAppServices {
+public:
+    virtual ~IAppServices() = default;
+    virtual std::string VersionName() const = 0;
+    virtual std::string PackageId() const = 0;
+    virtual std::string StoreBaseUrl() const = 0;
+    // True when an opener was started; failures are logged by the implementation.
+    virtual bool OpenUrl(const std::string& url) = 0;
+    virtual bool IsNetworkReachable() = 0;
+};
+
+namespace detail {
+class NoAppServices final : public IAppServices {
+public:
+    std::string VersionName() const override { return ZV_VERSION_NAME; }
+    std::string PackageId() const override { return {}; }
+    std::string StoreBaseUrl() const override { return {}; }
+    bool OpenUrl(const std::string& url) override {
+        engine::logError("No app services to open " + url);
+        return false;
+    }
+    bool IsNetworkReachable() override { return false; }
+};
+inline IAppServices*& currentAppServicesSlot() {
+    static IAppServices* current = nullptr;
+    return current;
+}
+}  // namespace detail
+
+inline IAppServices& CurrentAppServices() {
+    static detail::NoAppServices none;
+    IAppServices* s = detail::currentAppServicesSlot();
+    return s ? *s : none;
+}
+// Not owned; it must outlive its use. nullptr goes back to the stand-in.
+inline void SetCurrentAppServices(IAppServices* services) { detail::currentAppServicesSlot() = services; }
+
+// For tests: fixed answers, and every address asked for is remembered.
+class RecordingAppServices : public IAppServices {
+public:
+    std::string versionName = "1.0.0";
+    std::string packageId = "com.zavtik.runner";
+    std::string storeBaseUrl = "https://play.example.invalid/store/apps/details";
+    bool networkReachable = true;
+    bool openSucceeds = true;
+    std::vector<std::string> openedUrls;
+
+    std::string VersionName() const override { return versionName; }
+    std::string PackageId() const override { return packageId; }
+    std::string StoreBaseUrl() const override { return storeBaseUrl; }
+    bool OpenUrl(const std::string& url) override {
+        openedUrls.push_back(url);
+        return openSucceeds;
+    }
+    bool IsNetworkReachable() override { return networkReachable; }
+};
+
+}  // namespace zv

@@ -1,0 +1,12 @@
+#include "services/app_services_desktop.h"
+
+#include "engine/platform/network.h"
+
+namespace zv {
+
+AppServicesDesktop::AppServicesDesktop(engine::AppIdentity identity, std::string openProgram)
+    : identity_(std::move(identity)), opener_(std::move(openProgram)) {}
+
+bool AppServicesDesktop::IsNetworkReachable() { return engine::isNetworkReachable(); }
+
+}  // namespace zv
