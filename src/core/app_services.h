@@ -15,7 +15,7 @@
 #define ZV_VERSION_NAME "0.0.0"
 #endif
 
-namespace zv {
+namespace zavtik {
 
 class IAppServices {
 public:
@@ -74,4 +74,4 @@ public:
     bool IsNetworkReachable() override { return networkReachable; }
 };
 
-}  // namespace zv
+}  // namespace zavtik

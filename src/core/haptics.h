@@ -7,7 +7,7 @@
 // With nothing set, feedback goes nowhere.
 #include <vector>
 
-namespace zv {
+namespace zavtik {
 
 class IHaptics {
 public:
@@ -44,4 +44,4 @@ public:
     void Feedback(int kind) override { kinds.push_back(kind); }
 };
 
-}  // namespace zv
+}  // namespace zavtik

@@ -2,11 +2,11 @@
 
 #include "engine/platform/network.h"
 
-namespace zv {
+namespace zavtik {
 
 AppServicesDesktop::AppServicesDesktop(engine::AppIdentity identity, std::string openProgram)
     : identity_(std::move(identity)), opener_(std::move(openProgram)) {}
 
 bool AppServicesDesktop::IsNetworkReachable() { return engine::isNetworkReachable(); }
 
-}  // namespace zv
+}  // namespace zavtik

@@ -7,7 +7,7 @@
 #include "engine/platform/app_identity.h"
 #include "engine/platform/url_opener.h"
 
-namespace zv {
+namespace zavtik {
 
 class AppServicesDesktop : public IAppServices {
 public:
@@ -27,4 +27,4 @@ private:
     engine::UrlOpener opener_;
 };
 
-}  // namespace zv
+}  // namespace zavtik

@@ -1,6 +1,6 @@
 #include "services/haptics_rumble.h"
 
-namespace zv {
+namespace zavtik {
 
 HapticsRumble::HapticsRumble()
     : pads_(std::make_unique<engine::GamepadRumble>()), player_(*pads_) {}
@@ -11,4 +11,4 @@ void HapticsRumble::Feedback(int kind) { player_.play(kind); }
 
 void HapticsRumble::Update(float realSeconds) { player_.update(realSeconds); }
 
-}  // namespace zv
+}  // namespace zavtik

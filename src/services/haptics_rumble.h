@@ -7,7 +7,7 @@
 #include "engine/platform/haptic_patterns.h"
 #include "engine/platform/rumble.h"
 
-namespace zv {
+namespace zavtik {
 
 class HapticsRumble : public IHaptics {
 public:
@@ -22,4 +22,4 @@ private:
     engine::HapticPatternPlayer player_;
 };
 
-}  // namespace zv
+}  // namespace zavtik

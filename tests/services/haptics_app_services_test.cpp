@@ -12,7 +12,7 @@
 #include "services/app_services_desktop.h"
 #include "services/haptics_rumble.h"
 
-namespace zv {
+namespace zavtik {
 namespace {
 
 struct CountingRumble : engine::RumbleOutput {
@@ -82,4 +82,4 @@ TEST(AppServices, StandInAndCurrentImplementation) {
 }
 
 }  // namespace
-}  // namespace zv
+}  // namespace zavtik

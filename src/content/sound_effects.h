@@ -1,0 +1,15 @@
+#pragma once
+// The game's sound effects, made in code: one clip per sound kind, numbered as the game's
+// SoundType: SwipeUP 0, SwipeDown 1, SwipeLeft 2, SwipeRight 3, CoinCollectSound 4,
+// DeathSound 5, CoinUpSound 6. Every clip is under 0.6 s, starts and ends quietly, and is
+// the same on every call.
+#include "engine/audio/audio_clip.h"
+
+namespace zavtik {
+
+inline constexpr int kSoundEffectCount = 7;
+
+// Throws std::out_of_range for a number outside 0..6.
+engine::AudioClip makeSoundEffect(int soundType);
+
+}  // namespace zavtik
