@@ -52,6 +52,9 @@ TEST(SoundEffects, EachKindHasItsLengthIsAudibleAndStartsAndEndsQuietly) {
     }
     EXPECT_THROW(makeSoundEffect(7), std::out_of_range);
     EXPECT_THROW(makeSoundEffect(-1), std::out_of_range);
+    EXPECT_EQ(soundEffectClip(4), soundEffectClip(4));  // made once, then shared
+    EXPECT_EQ(soundEffectClip(4)->samples, makeSoundEffect(4).samples);
+    EXPECT_THROW(soundEffectClip(7), std::out_of_range);
 }
 
 TEST(SoundEffects, SwipesMoveTheRightWay) {

@@ -1,0 +1,77 @@
+#include "audio/audio_manager.h"
+
+#include <stdexcept>
+
+#include "core/haptics.h"
+#include "engine/store/settings_store.h"
+#include "shell/saved_keys.h"
+
+namespace zavtik {
+
+SingletonSlot<AudioManager>& AudioManager::slot() {
+    static SingletonSlot<AudioManager> s("AudioManager is Null", false);
+    return s;
+}
+
+engine::Handle<AudioManager> AudioManager::I() { return slot().get(); }
+
+void AudioManager::onCreated() { slot().claim(*this); }
+
+std::int32_t AudioManager::Sound() const { return engine::settings().getInt(SavedKeys::Sound, 1); }
+void AudioManager::Sound(std::int32_t value) { engine::settings().setInt(SavedKeys::Sound, value); }
+std::int32_t AudioManager::Vaibrate() const { return engine::settings().getInt(SavedKeys::Vaibrate, 1); }
+void AudioManager::Vaibrate(std::int32_t value) { engine::settings().setInt(SavedKeys::Vaibrate, value); }
+
+void AudioManager::showState(engine::Button& button, const std::array<std::string, 2>& sprites,
+                             std::int32_t value) {
+    button.object().child(0).require<engine::Image>().sprite = sprites.at(static_cast<std::size_t>(value));
+}
+
+void AudioManager::onFirstFrame() {
+    soundButton->onClick.add(this, [this] { SetSound(); });
+    vaibrateButton->onClick.add(this, [this] { SetVaibrate(); });
+    sound->setEnabled(Sound() != 0);
+    showState(*soundButton, soundToggleSprite, Sound());
+    showState(*vaibrateButton, vaibrateToggleSprite, Vaibrate());
+}
+
+void AudioManager::SetSound() {
+    Sound(Sound() == 1 ? 0 : 1);
+    const bool on = Sound() != 0;
+    sound->setEnabled(on);
+    sound2->setEnabled(on);
+    showState(*soundButton, soundToggleSprite, Sound());
+}
+
+void AudioManager::SetVaibrate() {
+    Vaibrate(Vaibrate() == 1 ? 0 : 1);
+    showState(*vaibrateButton, vaibrateToggleSprite, Vaibrate());
+}
+
+void AudioManager::PlaySound(SoundType playSound) {
+    const zavtik::Sound* entry = nullptr;
+    for (const auto& s : sounds) {
+        if (s.type == playSound) {
+            entry = &s;
+            break;
+        }
+    }
+    if (!entry)
+        throw std::logic_error("no sound effect of kind " + std::to_string(static_cast<int>(playSound)) +
+                               " in the sound table");
+    engine::AudioSource& source = sound->isPlaying() ? *sound2 : *sound;
+    source.clip = entry->sound;
+    source.volume = entry->volume;
+    source.pitch = entry->pitch;
+    source.playOneShot(entry->sound);
+}
+
+void AudioManager::Vibrate(int type) {
+    if (Vaibrate() == 1) CurrentHaptics().Feedback(type);
+}
+
+void AudioManager::MyVibrate() { (void)Vaibrate(); }
+
+void AudioManager::ButtonVibratiion() {}
+
+}  // namespace zavtik

@@ -1,0 +1,229 @@
+#include "content/game_scene.h"
+
+#include <string>
+
+#include "audio/audio_manager.h"
+#include "content/sound_effects.h"
+#include "content/ui_kit.h"
+#include "progression/shop_manager.h"
+#include "runner/player_controller.h"
+#include "shell/message.h"
+#include "shell/ui_manager.h"
+
+namespace zavtik {
+namespace {
+
+using engine::SceneObject;
+using engine::World;
+using ui::Place;
+namespace colors = ui::colors;
+
+// The interface, built under the canvas. Returns nothing: the shell's fields are wired by name.
+struct Interface {
+    SceneObject* canvas = nullptr;
+    SceneObject* panels[5] = {};
+    SceneObject* coinPanel = nullptr;
+    engine::Text* coinText = nullptr;
+    engine::Text* homeLevelText = nullptr;
+    engine::Text* gamePlayLevelText = nullptr;
+    engine::Text* gamePlayCoinText = nullptr;
+    engine::Text* yourEarnedCoinText = nullptr;
+    engine::Text* yourCollectedCoinText = nullptr;
+    engine::Button* startButton = nullptr;
+    engine::Button* settingButton = nullptr;
+    engine::Button* shopButton = nullptr;
+    engine::Button* backButton = nullptr;
+    engine::Button* colorButton = nullptr;
+    engine::Button* restartButton = nullptr;
+    engine::Button* nextLevelButton = nullptr;
+    engine::Button* soundButton = nullptr;
+    engine::Button* vaibrateButton = nullptr;
+    std::vector<engine::UiRect*> fanButtons;
+    Message* toast = nullptr;
+    SceneObject* moreGamePanel = nullptr;
+    SceneObject* coinTarget = nullptr;
+    SceneObject* coinParent = nullptr;
+    SceneObject* updatePanel = nullptr;
+    engine::Text* updateMessageText = nullptr;
+};
+
+void buildHomePanel(World& w, SceneObject& home, Interface& ui) {
+    ui::label(w, home, "title", "ZAVTIK", 170, {{0.5f, 1.0f}, {0, -330}, {1000, 220}}, colors::white);
+    ui::label(w, home, "subtitle", "swipe . dodge . collect", 54, {{0.5f, 1.0f}, {0, -470}, {1000, 80}},
+              glm::vec4(1, 1, 1, 0.85f));
+    ui.homeLevelText = &ui::label(w, home, "homeLevelText", "Level 1", 96, {{0.5f, 0.0f}, {0, 620}, {800, 130}},
+                                  colors::white);
+    ui.startButton = &ui::button(w, home, "StartGame", {{0.5f, 0.0f}, {0, 400}, {620, 190}}, colors::grass,
+                                 "PLAY", 96);
+    ui.shopButton = &ui::iconButton(w, home, "ShopButton", {{0.0f, 0.0f}, {150, 160}, {170, 170}}, colors::plum,
+                                    "icon_shop");
+    ui.colorButton = &ui::iconButton(w, home, "ColorButton", {{1.0f, 0.0f}, {-150, 160}, {170, 170}},
+                                     colors::coral, "icon_palette");
+    // The settings button and its fan: sub-buttons sit under it and slide down when opened.
+    auto& settings = ui::node(w, home, "Settings", {{0.0f, 1.0f}, {110, -110}, {130, 130}});
+    auto& fan = ui::node(w, settings, "fan", {{0.5f, 0.5f}, {0, 0}, {130, 130}});
+    ui.soundButton = &ui::iconButton(w, fan, "soundButton", {{0.5f, 0.5f}, {0, 0}, {104, 104}}, colors::sky,
+                                     "icon_sound_on");
+    ui.vaibrateButton = &ui::iconButton(w, fan, "vaibrateButton", {{0.5f, 0.5f}, {0, 0}, {104, 104}},
+                                        colors::sky, "icon_vibrate_on");
+    for (auto* b : {ui.soundButton, ui.vaibrateButton}) {
+        b->object().setActive(false);
+        ui.fanButtons.push_back(&b->object().require<engine::UiRect>());
+    }
+    ui.settingButton = &ui::iconButton(w, settings, "SettingButton", {{0.5f, 0.5f}, {0, 0}, {130, 130}},
+                                       colors::ink, "icon_settings");
+}
+
+void buildGamePlayPanel(World& w, SceneObject& play, Interface& ui) {
+    auto& coins = ui::node(w, play, "runCoins", {{0.0f, 1.0f}, {40, -60}, {320, 110}, {0.0f, 1.0f}});
+    coins.add<engine::Image>().color = colors::shade;
+    coins.get<engine::Image>()->cornerRadius = 55;
+    ui::image(w, coins, "coinIcon", "coin", {{0.0f, 0.5f}, {60, 0}, {80, 80}});
+    ui.gamePlayCoinText = &ui::label(w, coins, "gamePlayCoinText", "0", 72, {{0.0f, 0.5f}, {200, 0}, {180, 100}});
+    auto& badge = ui::node(w, play, "levelBadge", {{0.5f, 1.0f}, {0, -115}, {150, 150}});
+    auto& disc = badge.add<engine::Image>();
+    disc.sprite = "circle";
+    disc.color = colors::sun;
+    ui.gamePlayLevelText = &ui::label(w, badge, "gamePlayLevelText", "1", 80, {{0.5f, 0.5f}, {0, 4}, {150, 150}},
+                                      colors::ink);
+}
+
+void buildEndPanels(World& w, Interface& ui) {
+    auto& shop = *ui.panels[static_cast<int>(DisplayPanel::ShopPanel)];
+    ui::label(w, shop, "title", "SHOP", 120, {{0.5f, 1.0f}, {0, -300}, {900, 160}});
+    ui.backButton = &ui::iconButton(w, shop, "BackButton", {{0.0f, 1.0f}, {110, -300}, {130, 130}}, colors::ink,
+                                    "icon_back");
+
+    auto& done = *ui.panels[static_cast<int>(DisplayPanel::LevelCompletePanel)];
+    ui::label(w, done, "title", "LEVEL COMPLETE", 110, {{0.5f, 1.0f}, {0, -420}, {1000, 160}}, colors::sun);
+    ui.yourEarnedCoinText = &ui::label(w, done, "yourEarnedCoinText", "0", 110, {{0.5f, 0.5f}, {0, 120}, {600, 150}});
+    ui.nextLevelButton = &ui::button(w, done, "NextLevel", {{0.5f, 0.0f}, {0, 420}, {620, 180}}, colors::grass,
+                                     "NEXT", 90);
+
+    auto& over = *ui.panels[static_cast<int>(DisplayPanel::GameOverPanel)];
+    ui::label(w, over, "title", "OUCH!", 150, {{0.5f, 1.0f}, {0, -420}, {1000, 200}}, colors::coral);
+    ui.yourCollectedCoinText =
+        &ui::label(w, over, "yourCollectedCoinText", "0", 110, {{0.5f, 0.5f}, {0, 120}, {600, 150}});
+    ui.restartButton = &ui::button(w, over, "RestartGame", {{0.5f, 0.0f}, {0, 420}, {620, 180}}, colors::coral,
+                                   "RETRY", 90);
+}
+
+Interface buildInterface(World& w) {
+    Interface ui;
+    auto& canvasObj = w.create("Canvas");
+    canvasObj.add<engine::Canvas>();
+    canvasObj.add<engine::UiRect>().stretch();
+    ui.canvas = &canvasObj;
+
+    static const char* kPanelNames[5] = {"HomePanel", "GamePlayPanel", "ShopPanel", "LevelCompletePanel",
+                                         "GameOverPanel"};
+    const glm::vec4 backdrops[5] = {colors::clear, colors::clear, glm::vec4(0.16f, 0.12f, 0.3f, 0.94f),
+                                    colors::shade, colors::shade};
+    for (int i = 0; i < 5; ++i) ui.panels[i] = &ui::panel(w, canvasObj, kPanelNames[i], backdrops[i]);
+    buildHomePanel(w, *ui.panels[0], ui);
+    buildGamePlayPanel(w, *ui.panels[1], ui);
+    buildEndPanels(w, ui);
+    for (int i = 1; i < 5; ++i) ui.panels[i]->setActive(false);
+
+    // The saved coin total, top right; hidden while a run is on.
+    ui.coinPanel = &ui::node(w, canvasObj, "coinPanel", {{1.0f, 1.0f}, {-40, -60}, {340, 110}, {1.0f, 1.0f}});
+    auto& back = ui.coinPanel->add<engine::Image>();
+    back.color = colors::shade;
+    back.cornerRadius = 55;
+    ui.coinTarget = &ui::image(w, *ui.coinPanel, "coinIcon", "coin", {{0.0f, 0.5f}, {60, 0}, {80, 80}}).object();
+    ui.coinText = &ui::label(w, *ui.coinPanel, "coinText", "0", 72, {{0.0f, 0.5f}, {210, 0}, {220, 100}});
+
+    ui.coinParent = &ui::panel(w, canvasObj, "coinParent");
+    ui.moreGamePanel = &ui::panel(w, canvasObj, "moreGamePanel", colors::shade);
+    ui.moreGamePanel->setActive(false);
+    ui.updatePanel = &ui::panel(w, canvasObj, "UpdatePanel", colors::shade);
+    ui.updateMessageText = &ui::label(w, *ui.updatePanel, "updateMessageText", "", 64,
+                                      {{0.5f, 0.5f}, {0, 100}, {900, 300}});
+    ui.updatePanel->setActive(false);
+
+    // The toast, last so it draws over everything.
+    auto& toastObj = ui::node(w, canvasObj, "Toast", {{0.5f, 0.0f}, {0, 760}, {900, 140}});
+    auto& box = ui::node(w, toastObj, "messageBox", {{0.5f, 0.5f}, {0, 0}, {900, 140}});
+    auto& boxImage = box.add<engine::Image>();
+    boxImage.color = glm::vec4(0.08f, 0.08f, 0.12f, 0.9f);
+    boxImage.cornerRadius = 40;
+    boxImage.raycastTarget = false;
+    auto& text = ui::label(w, box, "messageText", "", 54, {{0.5f, 0.5f}, {0, 0}, {860, 120}});
+    ui.toast = &toastObj.add<Message>();
+    ui.toast->messageBox = box.handle();
+    ui.toast->messageText = text.handleAs<engine::Text>();
+    return ui;
+}
+
+// Synthesized once per process; every scene load shares the clips.
+const std::vector<Sound>& soundTable() {
+    static const std::vector<Sound> table = [] {
+        std::vector<Sound> t;
+        for (int i = 0; i < kSoundEffectCount; ++i)
+            t.push_back({static_cast<SoundType>(i), engine::shareClip(makeSoundEffect(i)), 0.9f, 1.0f});
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+void buildGameScene(World& w) {
+    // The shell first: every other manager and the runner use UIManager::I() when enabled.
+    auto& shellObj = w.create("UIManager");
+    auto& shell = shellObj.add<UIManager>();
+    auto& audioObj = w.create("AudioManager");
+    auto& audio = audioObj.add<AudioManager>();
+    auto& shopObj = w.create("ShopManager");
+    shopObj.add<ShopManager>();
+    w.create("PlayerController").add<PlayerController>();
+
+    // Shop previews, one per character number; the shop fills them with the models.
+    auto& previews = w.create("ShopPreviews");
+    for (int i = 0; i < 10; ++i) {
+        auto& p = w.create("Character" + std::to_string(i), &previews);
+        p.setActive(false);
+        shell.shopPlayerObjs.push_back(p.handle());
+    }
+
+    Interface ui = buildInterface(w);
+    for (auto* p : ui.panels) shell.allPanels.push_back(p->handle());
+    shell.coinText = ui.coinText->handleAs<engine::Text>();
+    shell.gamePlayCoinText = ui.gamePlayCoinText->handleAs<engine::Text>();
+    shell.yourEarnedCoinText = ui.yourEarnedCoinText->handleAs<engine::Text>();
+    shell.yourCollectedCoinText = ui.yourCollectedCoinText->handleAs<engine::Text>();
+    shell.coinPanel = ui.coinPanel->handle();
+    shell.messageBox = ui.toast->handleAs<Message>();
+    shell.homeLevelText = ui.homeLevelText->handleAs<engine::Text>();
+    shell.gamePlayLevelText = ui.gamePlayLevelText->handleAs<engine::Text>();
+    shell.moreGamePanel = ui.moreGamePanel->handle();
+    for (auto* r : ui.fanButtons) shell.buttons.push_back(r->handleAs<engine::UiRect>());
+    shell.target = ui.coinTarget->get<engine::UiRect>()->handleAs<engine::UiRect>();
+    shell.coinParent = ui.coinParent->handle();
+    shell.UpdatePanel = ui.updatePanel->handle();
+    shell.updateMessageText = ui.updateMessageText->handleAs<engine::Text>();
+
+    // Controls bound to the shell's operations.
+    auto shellRef = shell.handleAs<UIManager>();
+    ui.startButton->onClick.add([shellRef] { shellRef->PanelON(DisplayPanel::GamePlayPanel); });
+    ui.startButton->onClick.add([shellRef] { shellRef->StartGame(); });
+    ui.settingButton->onClick.add([shellRef] { shellRef->SettingButton(); });
+    ui.shopButton->onClick.add([shellRef] { shellRef->ShopButton(); });
+    ui.backButton->onClick.add([shellRef] { shellRef->BackButton(); });
+    ui.colorButton->onClick.add([shellRef] { shellRef->ColorButton(); });
+    ui.restartButton->onClick.add([shellRef] { shellRef->RestartGame(); });
+    ui.nextLevelButton->onClick.add([shellRef] { shellRef->RestartGame(); });
+
+    // Sound: two sources on the manager's object, the effect table, the toggles.
+    audio.sound = audioObj.add<engine::AudioSource>().handleAs<engine::AudioSource>();
+    audio.sound2 = audioObj.add<engine::AudioSource>().handleAs<engine::AudioSource>();
+    audio.sounds = soundTable();
+    audio.soundToggleSprite = {"icon_sound_off", "icon_sound_on"};
+    audio.vaibrateToggleSprite = {"icon_vibrate_off", "icon_vibrate_on"};
+    audio.soundButton = ui.soundButton->handleAs<engine::Button>();
+    audio.vaibrateButton = ui.vaibrateButton->handleAs<engine::Button>();
+}
+
+void registerGameScene(World& world) { world.registerScene(kGameSceneIndex, buildGameScene); }
+
+}  // namespace zavtik

@@ -1,0 +1,74 @@
+#include "content/ui_kit.h"
+
+#include <algorithm>
+
+namespace zavtik::ui {
+
+engine::SceneObject& node(engine::World& w, engine::SceneObject& parent, std::string name, const Place& place) {
+    auto& o = w.create(std::move(name), &parent);
+    auto& r = o.add<engine::UiRect>();
+    r.anchorMin = r.anchorMax = place.anchor;
+    r.pivot = place.pivot;
+    r.sizeDelta = place.size;
+    r.anchoredPosition = place.pos;
+    return o;
+}
+
+engine::SceneObject& panel(engine::World& w, engine::SceneObject& parent, std::string name, glm::vec4 backdrop) {
+    auto& o = w.create(std::move(name), &parent);
+    o.add<engine::UiRect>().stretch();
+    if (backdrop.a > 0) {
+        auto& img = o.add<engine::Image>();
+        img.color = backdrop;
+    }
+    return o;
+}
+
+engine::Text& label(engine::World& w, engine::SceneObject& parent, std::string name, std::string text,
+                    float fontSize, const Place& place, glm::vec4 color, engine::TextAlign align) {
+    auto& o = node(w, parent, std::move(name), place);
+    auto& t = o.add<engine::Text>();
+    t.text = std::move(text);
+    t.fontSize = fontSize;
+    t.color = color;
+    t.align = align;
+    t.bold = true;
+    return t;
+}
+
+engine::Image& image(engine::World& w, engine::SceneObject& parent, std::string name, std::string sprite,
+                     const Place& place, glm::vec4 color) {
+    auto& o = node(w, parent, std::move(name), place);
+    auto& img = o.add<engine::Image>();
+    img.sprite = std::move(sprite);
+    img.color = color;
+    img.raycastTarget = false;
+    return img;
+}
+
+engine::Button& button(engine::World& w, engine::SceneObject& parent, std::string name, const Place& place,
+                       glm::vec4 color, std::string caption, float fontSize) {
+    auto& o = node(w, parent, std::move(name), place);
+    auto& img = o.add<engine::Image>();
+    img.color = color;
+    img.cornerRadius = std::min(place.size.x, place.size.y) * 0.3f;
+    auto& b = o.add<engine::Button>();
+    if (!caption.empty()) {
+        auto& t = label(w, o, "caption", std::move(caption), fontSize, {{0.5f, 0.5f}, {0, 4}, place.size});
+        t.color = colors::white;
+    }
+    return b;
+}
+
+engine::Button& iconButton(engine::World& w, engine::SceneObject& parent, std::string name, const Place& place,
+                           glm::vec4 color, std::string iconSprite) {
+    auto& o = node(w, parent, std::move(name), place);
+    auto& img = o.add<engine::Image>();
+    img.color = color;
+    img.cornerRadius = std::min(place.size.x, place.size.y) * 0.5f;
+    auto& b = o.add<engine::Button>();
+    image(w, o, "icon", std::move(iconSprite), {{0.5f, 0.5f}, {0, 0}, place.size * 0.62f});
+    return b;
+}
+
+}  // namespace zavtik::ui

@@ -1,0 +1,21 @@
+#include "progression/shop_manager.h"
+
+#include "engine/store/settings_store.h"
+#include "shell/saved_keys.h"
+
+namespace zavtik {
+
+SingletonSlot<ShopManager>& ShopManager::slot() {
+    static SingletonSlot<ShopManager> s("ShopManager is Null", true);
+    return s;
+}
+
+engine::Handle<ShopManager> ShopManager::I() { return slot().get(); }
+
+void ShopManager::onCreated() { slot().claim(*this); }
+
+std::int32_t ShopManager::CurentPlayer() const { return engine::settings().getInt(SavedKeys::CurentPlayer, 0); }
+
+void ShopManager::CurentPlayer(std::int32_t value) { engine::settings().setInt(SavedKeys::CurentPlayer, value); }
+
+}  // namespace zavtik

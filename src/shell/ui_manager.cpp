@@ -1,0 +1,115 @@
+#include "shell/ui_manager.h"
+
+#include "engine/core/log.h"
+#include "engine/store/settings_store.h"
+#include "engine/tween/tweens.h"
+#include "progression/shop_manager.h"
+#include "shell/message.h"
+#include "shell/saved_keys.h"
+
+namespace zavtik {
+
+SingletonSlot<UIManager>& UIManager::slot() {
+    static SingletonSlot<UIManager> s("UIManager is null", true);
+    return s;
+}
+
+engine::Handle<UIManager> UIManager::I() { return slot().get(); }
+
+void UIManager::onCreated() {
+    engine::logInfo("UIManager");
+    if (!slot().claim(*this)) return;
+    Coin(Coin());
+    homeLevelText->text = "Level " + std::to_string(Level());
+    gamePlayLevelText->text = std::to_string(Level());
+}
+
+std::int32_t UIManager::Coin() const { return engine::settings().getInt(SavedKeys::Coin, 0); }
+
+void UIManager::Coin(std::int32_t value) {
+    engine::settings().setInt(SavedKeys::Coin, value);
+    coinText->text = std::to_string(Coin());
+}
+
+void UIManager::GamePlayCoin(std::int32_t value) {
+    coin = value;
+    const std::string s = std::to_string(value);
+    gamePlayCoinText->text = s;
+    yourEarnedCoinText->text = s;
+    yourCollectedCoinText->text = s;
+}
+
+std::int32_t UIManager::Level() const { return engine::settings().getInt(SavedKeys::CurentLevel, 1); }
+
+void UIManager::Level(std::int32_t value) { engine::settings().setInt(SavedKeys::CurentLevel, value); }
+
+void UIManager::StartGame() {
+    coinPanel->setActive(false);
+    OnGameStart.raise();
+}
+
+void UIManager::RestartGame() { world().loadScene(0); }
+
+void UIManager::PanelON(DisplayPanel panelsName) {
+    for (auto& p : allPanels) p->setActive(false);
+    allPanels.at(static_cast<std::size_t>(panelsName))->setActive(true);
+}
+
+void UIManager::OnePanelON(DisplayPanel panelsName) {
+    allPanels.at(static_cast<std::size_t>(panelsName))->setActive(true);
+}
+
+void UIManager::OnePanelOFF(DisplayPanel panelsName) {
+    allPanels.at(static_cast<std::size_t>(panelsName))->setActive(false);
+}
+
+engine::SceneObject& UIManager::GetPanel(DisplayPanel panelName) {
+    return *allPanels.at(static_cast<std::size_t>(panelName));
+}
+
+void UIManager::ShopButton() {
+    OnePanelON(DisplayPanel::ShopPanel);
+    PlayerActive(ShopManager::I()->CurentPlayer());
+}
+
+void UIManager::BackButton() { OnePanelOFF(DisplayPanel::ShopPanel); }
+
+void UIManager::PlayerActive(int num) {
+    for (auto& p : shopPlayerObjs) p->setActive(false);
+    shopPlayerObjs.at(static_cast<std::size_t>(num))->setActive(true);
+}
+
+namespace {
+// Tweens a widget's anchored position with the project's default easing.
+void slideTo(engine::UiRect& rect, glm::vec2 end, float seconds) {
+    auto r = rect.handleAs<engine::UiRect>();
+    engine::tweens(rect.world())
+        .to(
+            rect.object(), [r] { return r->anchoredPosition; }, [r](glm::vec2 v) { r->anchoredPosition = v; }, end,
+            seconds)
+        .bindTo(rect);
+}
+}  // namespace
+
+void UIManager::SettingButton() {
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        engine::UiRect& b = *buttons[i];
+        if (b.object().activeInHierarchy()) {
+            slideTo(b, {0.0f, 0.0f}, 0.1f);
+            b.object().setActive(false);
+        } else {
+            b.object().setActive(true);
+            slideTo(b, {0.0f, -110.0f * static_cast<float>(i + 1)}, 0.3f);
+        }
+    }
+}
+
+void UIManager::ColorButton() { ChangePlayerColor.raise(); }
+
+void UIManager::ShowMessage(const std::string& message, glm::vec3 pos) {
+    // Callers pass the spot they would like; the toast keeps its own place on screen.
+    (void)pos;
+    messageBox->Show(message);
+}
+
+}  // namespace zavtik

@@ -1,0 +1,79 @@
+#pragma once
+// The shell of the game's single screen: panels, the coin and level counters, start and
+// restart of a run, the shop's open and close, the settings fan, the colour button, and
+// the entry point for toasts.
+#include <glm/glm.hpp>
+#include <string>
+#include <vector>
+
+#include "core/singleton.h"
+#include "core/tasks.h"
+#include "core/types.h"
+#include "engine/core/world.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/widgets.h"
+
+namespace zavtik {
+
+class Message;
+
+class UIManager : public engine::Component {
+public:
+    using ObjectRef = engine::Handle<engine::SceneObject>;
+    using TextRef = engine::Handle<engine::Text>;
+
+    // The registered shell; logs "UIManager is null" (error) and gives an empty handle when none.
+    static engine::Handle<UIManager> I();
+
+    // --- fields, in declaration order
+    std::vector<ObjectRef> shopPlayerObjs;  // shop previews by character number
+    std::vector<ObjectRef> allPanels;       // by DisplayPanel
+    Task OnGameStart;
+    TextRef coinText;
+    TextRef gamePlayCoinText;
+    TextRef yourEarnedCoinText;
+    TextRef yourCollectedCoinText;
+    ObjectRef coinPanel;
+    engine::Handle<Message> messageBox;
+    std::int32_t coin = 0;  // the run's coins, not saved
+    TextRef homeLevelText;
+    TextRef gamePlayLevelText;
+    Task ChangePlayerColor;  // assigned by the runner
+    ObjectRef moreGamePanel;
+    std::vector<engine::Handle<engine::UiRect>> buttons;  // the settings sub-buttons
+    engine::Handle<engine::UiRect> target;                // where flying coins end
+    ObjectRef coinParent;
+    engine::Template coinPrefab;
+    ObjectRef UpdatePanel;
+    TextRef updateMessageText;
+
+    // --- properties
+    std::int32_t Coin() const;  // saved "Coin", default 0
+    void Coin(std::int32_t value);
+    std::int32_t GamePlayCoin() const { return coin; }
+    void GamePlayCoin(std::int32_t value);
+    std::int32_t Level() const;  // saved "CurentLevel", default 1
+    void Level(std::int32_t value);
+
+    // --- operations bound to the scene's controls
+    void StartGame();
+    void RestartGame();
+    void PanelON(DisplayPanel panelsName);
+    void OnePanelON(DisplayPanel panelsName);
+    void OnePanelOFF(DisplayPanel panelsName);
+    engine::SceneObject& GetPanel(DisplayPanel panelName);
+    void ShopButton();
+    void BackButton();
+    void PlayerActive(int num);
+    void SettingButton();
+    void ColorButton();
+    void ShowMessage(const std::string& message, glm::vec3 pos);
+
+protected:
+    void onCreated() override;
+
+private:
+    static SingletonSlot<UIManager>& slot();
+};
+
+}  // namespace zavtik

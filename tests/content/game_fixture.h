@@ -1,0 +1,61 @@
+#pragma once
+// The game scene in a headless world with an in-memory store: what a scripted run sees,
+// without the window.
+#include <memory>
+
+#include "content/game_scene.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/world.h"
+#include "engine/store/settings_store.h"
+#include "engine/tween/tweens.h"
+#include "engine/ui/ui_system.h"
+
+namespace test {
+
+struct GameFixture {
+    std::unique_ptr<engine::SettingsStore> store = engine::SettingsStore::openInMemory();
+    std::unique_ptr<engine::World> world;
+
+    explicit GameFixture(bool load = true) {
+        engine::setSettings(store.get());
+        if (load) launch();
+    }
+    ~GameFixture() {
+        world.reset();
+        engine::setSettings(nullptr);
+    }
+    // A fresh process start on the same store.
+    void launch() {
+        world.reset();
+        world = std::make_unique<engine::World>();
+        world->addSubsystem<engine::UiSystem>(*world);
+        world->addSubsystem<engine::Tweens>();
+        world->addSubsystem<engine::AudioSystem>();
+        zavtik::registerGameScene(*world);
+        world->loadSceneNow(zavtik::kGameSceneIndex);
+    }
+    void frames(int n, float dt = 1.0f / 60.0f) {
+        for (int i = 0; i < n; ++i) world->frame(dt);
+    }
+    void seconds(double s, float dt = 1.0f / 60.0f) { frames(static_cast<int>(s / dt + 0.5), dt); }
+    engine::SceneObject& obj(const char* name) const {
+        for (auto* r : world->roots())
+            if (auto* o = find(*r, name)) return *o;
+        throw std::runtime_error(std::string("no object named ") + name);
+    }
+    template <class T>
+    T& get(const char* name) const {
+        return obj(name).require<T>();
+    }
+    bool click(const char* name) { return world->subsystem<engine::UiSystem>()->clickByName(name); }
+
+private:
+    static engine::SceneObject* find(engine::SceneObject& o, const char* name) {
+        if (o.name() == name) return &o;
+        for (auto* c : o.children())
+            if (auto* f = find(*c, name)) return f;
+        return nullptr;
+    }
+};
+
+}  // namespace test
