@@ -1,0 +1,330 @@
+#include "engine/runtime/runtime.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/platform/user_data_dir.h"
+#include "engine/runtime/dump.h"
+#include "engine/store/settings_store.h"
+#include "engine/tween/tween_slot.h"  // tweens.h alone leaves Tweens::Slot incomplete for its inline constructor
+#include "engine/tween/tweens.h"
+#include "engine/ui/ui_system.h"
+
+namespace engine {
+
+namespace {
+// A scripted swipe: press at the screen centre, kSwipeSteps moves over the next frames, then
+// the release, kSwipeLength pixels away.
+constexpr float kSwipeLength = 150.0f;
+constexpr int kSwipeSteps = 3;
+// Without a window backend and without --frames, a desktop run stops here.
+constexpr std::int64_t kFallbackFrames = 600;
+constexpr float kMaxFrameTime = 0.1f;
+
+void requireAnEnd(const RuntimeOptions& o, const Script& s) {
+    if (o.headless && !o.frames && !s.hasQuit())
+        throw UsageError("--headless needs --frames N or a script with a quit line, or it would never end");
+}
+
+void writeStdout(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+}  // namespace
+
+// The --log file: every log line with its level, and the raw DUMP lines, in order.
+class Runtime::LogFile : public LogSink {
+public:
+    explicit LogFile(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {
+        if (!file_) throw UsageError("--log can't open '" + path + "' for writing");
+        addLogSink(this);
+    }
+    ~LogFile() override {
+        removeLogSink(this);
+        std::fclose(file_);
+    }
+    void write(LogLevel level, std::string_view text) override {
+        std::lock_guard lock(mutex_);
+        std::fputs(level == LogLevel::Error ? "ERROR " : "INFO ", file_);
+        put(text);
+    }
+    void raw(std::string_view line) {
+        std::lock_guard lock(mutex_);
+        put(line);
+    }
+
+private:
+    void put(std::string_view s) {
+        std::fwrite(s.data(), 1, s.size(), file_);
+        std::fputc('\n', file_);
+        std::fflush(file_);
+    }
+    std::FILE* file_;
+    std::mutex mutex_;
+};
+
+RuntimeHooks& runtimeHooks() {
+    static RuntimeHooks hooks;
+    return hooks;
+}
+
+Runtime::Runtime(RuntimeOptions options, RuntimeHooks hooks) : options_(std::move(options)), hooks_(std::move(hooks)) {
+    if (!options_.logFile.empty()) logFile_ = std::make_unique<LogFile>(options_.logFile);
+    if (options_.seed) random().seed(*options_.seed);
+
+    // Data dir and settings. A headless run without --data-dir never touches the player's
+    // files: the store lives in memory and service caches go to a scratch dir.
+    if (!options_.dataDir.empty()) {
+        setUserDataDirOverride(options_.dataDir);
+    } else if (options_.headless) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zavtik-headless-XXXXXX").string();
+        if (char* made = mkdtemp(pattern.data())) {
+            tempDataDir_ = made;
+            setUserDataDirOverride(tempDataDir_);
+        } else {
+            logError("Could not make a scratch data dir in " + std::filesystem::temp_directory_path().string());
+        }
+    }
+    if (options_.headless && options_.dataDir.empty()) {
+        store_ = SettingsStore::openInMemory();
+    } else {
+        std::string dir = userDataDir();
+        try {
+            if (!dir.empty()) store_ = SettingsStore::open(dir);
+        } catch (const std::exception& e) {
+            logError(std::string("Settings store: ") + e.what() + "; keeping settings in memory");
+        }
+        if (!store_) store_ = SettingsStore::openInMemory();
+    }
+    setSettings(store_.get());
+
+    world_ = std::make_unique<World>();
+    world_->input().setScreenSize(glm::vec2(options_.size));
+    ui_ = &world_->addSubsystem<UiSystem>(*world_);
+    if (hooks_.addPhysics) hooks_.addPhysics(*world_);
+    world_->addSubsystem<Tweens>();
+    audio_ = &world_->addSubsystem<AudioSystem>();
+
+    // The backend: a window, an offscreen surface for headless screenshots, or nothing.
+    bool wantBackend = !options_.headless || !options_.screenshotFile.empty();
+    if (wantBackend && hooks_.makeDesktopBackend) {
+        BackendRequest request;
+        request.size = options_.size;
+        request.fps = options_.fps;
+        request.offscreen = options_.headless;
+        if (request.offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        backend_ = hooks_.makeDesktopBackend(*world_, request);
+        if (!backend_ && !options_.headless) logError("Could not open a window; running headless");
+    } else if (!options_.headless) {
+        logInfo("No window backend in this build; running headless");
+    }
+    simulated_ = options_.headless || !backend_;
+    audio_->open(simulated_);
+    if (backend_) world_->input().setScreenSize(glm::vec2(backend_->screenSize()));
+
+    limit_ = options_.frames;
+    if (!limit_ && !options_.headless && !backend_) limit_ = kFallbackFrames;
+}
+
+Runtime::~Runtime() {
+    // The world first: its objects may still save settings or talk to the renderer.
+    world_.reset();
+    backend_.reset();
+    setSettings(nullptr);
+    store_.reset();
+    if (!options_.dataDir.empty() || !tempDataDir_.empty()) setUserDataDirOverride({});
+    if (!tempDataDir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(tempDataDir_, ec);
+    }
+    logFile_.reset();
+}
+
+void Runtime::setScript(Script script) {
+    script_ = std::move(script);
+    events_ = script_.events;
+    cursor_ = 0;
+    if (started_) expandSwipes();
+}
+
+void Runtime::expandSwipes() {
+    using K = ScriptEvent::Kind;
+    std::vector<ScriptEvent> out;
+    glm::vec2 centre = world_->input().screenSize() * 0.5f;
+    for (const ScriptEvent& e : events_) {
+        if (e.kind != K::Swipe) {
+            out.push_back(e);
+            continue;
+        }
+        ScriptEvent p = e;
+        p.kind = K::Press;
+        p.point = centre;
+        out.push_back(p);
+        for (int i = 1; i <= kSwipeSteps; ++i) {
+            p.kind = K::Move;
+            p.frame = e.frame + i;
+            p.point = centre + e.swipe * (kSwipeLength * static_cast<float>(i) / kSwipeSteps);
+            out.push_back(p);
+        }
+        p.kind = K::Release;
+        p.frame = e.frame + kSwipeSteps + 1;
+        out.push_back(p);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    events_ = std::move(out);
+}
+
+void Runtime::start() {
+    if (started_) return;
+    requireAnEnd(options_, script_);
+    started_ = true;
+    expandSwipes();
+    try {
+        world_->loadSceneNow(0);
+    } catch (const std::exception& e) {
+        logError(std::string("Loading scene 0: ") + e.what());
+    }
+}
+
+void Runtime::applyBefore(std::int64_t frame) {
+    using K = ScriptEvent::Kind;
+    while (cursor_ < events_.size() && events_[cursor_].frame < frame) ++cursor_;
+    Input& in = world_->input();
+    for (std::size_t i = cursor_; i < events_.size() && events_[i].frame == frame; ++i) {
+        const ScriptEvent& e = events_[i];
+        switch (e.kind) {
+            case K::Press: in.feedPointerDown(e.point); break;
+            case K::Move: in.feedPointerMove(e.point); break;
+            case K::Release: in.feedPointerUp(e.point); break;
+            case K::Key: in.feedKey(e.name, e.flag); break;
+            case K::Focus: world_->setFocus(e.flag); break;
+            case K::Click:
+                if (!ui_->clickByName(e.name)) {
+                    auto buttons = world_->findComponents<Button>();
+                    bool found = std::any_of(buttons.begin(), buttons.end(), [&](Button* b) {
+                        return b->activeAndEnabled() && b->object().name() == e.name;
+                    });
+                    logError(found ? "click: button " + e.name + " is not interactable"
+                                   : "click: no active button named " + e.name);
+                }
+                break;
+            case K::Swipe:  // expanded at start
+            case K::Dump:
+            case K::Quit: break;
+        }
+    }
+}
+
+void Runtime::applyAfter(std::int64_t frame) {
+    using K = ScriptEvent::Kind;
+    for (; cursor_ < events_.size() && events_[cursor_].frame == frame; ++cursor_) {
+        if (events_[cursor_].kind == K::Dump) dump(frame);
+        if (events_[cursor_].kind == K::Quit) quit_ = true;
+    }
+}
+
+void Runtime::dump(std::int64_t frame) {
+    std::string line = dumpLine(*world_, frame);
+    writeStdout(line);
+    if (logFile_) logFile_->raw(line);
+}
+
+bool Runtime::step() {
+    if (!started_) start();
+    if (finished_) return false;
+    auto frameStart = std::chrono::steady_clock::now();
+    if (backend_) {
+        if (!backend_->pumpEvents(*world_)) {
+            finished_ = true;
+            return false;
+        }
+        world_->input().setScreenSize(glm::vec2(backend_->screenSize()));
+    }
+    float dt = 1.0f / static_cast<float>(options_.fps);
+    if (!simulated_ && lastFrameStart_)
+        dt = std::clamp(std::chrono::duration<float>(frameStart - *lastFrameStart_).count(), 0.0f, kMaxFrameTime);
+    lastFrameStart_ = frameStart;
+
+    applyBefore(frame_);
+    world_->frame(dt);
+    if (backend_) backend_->present();
+    applyAfter(frame_);
+    ++frame_;
+
+    if (quit_ || (limit_ && frame_ >= *limit_)) finished_ = true;
+    else if (!simulated_ && !backend_->waitsForVsync()) sleepToCap(frameStart);
+    return !finished_;
+}
+
+void Runtime::sleepToCap(std::chrono::steady_clock::time_point frameStart) {
+    using namespace std::chrono;
+    auto period = duration_cast<steady_clock::duration>(duration<double>(1.0 / options_.fps));
+    // Keep a steady cadence; after a long stall start counting afresh instead of racing.
+    if (deadline_ == steady_clock::time_point{} || frameStart > deadline_ + period) deadline_ = frameStart;
+    deadline_ += period;
+    std::this_thread::sleep_until(deadline_);
+}
+
+void Runtime::finish() {
+    std::size_t left = 0;
+    for (std::size_t i = cursor_; i < events_.size(); ++i) left += events_[i].frame >= frame_;
+    if (left > 0)
+        logInfo("script: " + std::to_string(left) + " event(s) at frame " + std::to_string(frame_) +
+                " or later were not run");
+    if (!options_.screenshotFile.empty()) {
+        if (backend_) backend_->screenshot(options_.screenshotFile);
+        else logError("--screenshot: no window backend in this build; " + options_.screenshotFile + " not written");
+    }
+}
+
+int Runtime::run() {
+    start();
+    while (step()) {
+    }
+    finish();
+    return 0;
+}
+
+int runMain(int argc, char** argv, const std::function<void(Runtime&)>& setupGame) {
+    auto usageError = [](const std::exception& e) {
+        std::fprintf(stderr, "zavtik: %s\n\n%s", e.what(), usageText().c_str());
+        return 2;
+    };
+    RuntimeOptions options;
+    Script script;
+    try {
+        options = parseCommandLine(argc, argv);
+        if (options.help) {
+            std::fputs(usageText().c_str(), stdout);
+            return 0;
+        }
+        if (!options.scriptFile.empty()) script = loadScript(options.scriptFile);
+        requireAnEnd(options, script);
+    } catch (const UsageError& e) {
+        return usageError(e);
+    } catch (const ScriptError& e) {
+        std::fprintf(stderr, "zavtik: %s\n", e.what());
+        return 2;
+    }
+    try {
+        Runtime runtime(std::move(options));
+        runtime.setScript(std::move(script));
+        if (setupGame) setupGame(runtime);
+        return runtime.run();
+    } catch (const UsageError& e) {
+        return usageError(e);
+    } catch (const std::exception& e) {
+        logError(std::string("zavtik: ") + e.what());
+        return 1;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,154 @@
+#include "engine/runtime/script.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+namespace {
+
+std::vector<std::string_view> splitWords(std::string_view s) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+        std::size_t start = i;
+        while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
+        if (i > start) out.push_back(s.substr(start, i - start));
+    }
+    return out;
+}
+
+// The line without its comment: '#' at the start or after a blank begins one.
+std::string_view stripComment(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (s[i] == '#' && (i == 0 || s[i - 1] == ' ' || s[i - 1] == '\t')) return s.substr(0, i);
+    return s;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+class LineParser {
+public:
+    LineParser(const std::string& file, int line) : file_(file), line_(line) {}
+
+    [[noreturn]] void fail(const std::string& what) const {
+        throw ScriptError("script " + file_ + ":" + std::to_string(line_) + ": " + what);
+    }
+
+    std::int64_t frame(std::string_view s) const {
+        std::int64_t v = -1;
+        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (ec != std::errc() || end != s.data() + s.size() || v < 0)
+            fail("the frame must be a whole number >= 0, got '" + std::string(s) + "'");
+        return v;
+    }
+
+    float number(std::string_view s, const char* what) const {
+        float v = 0;
+        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v))
+            fail(std::string(what) + " must be a number, got '" + std::string(s) + "'");
+        return v;
+    }
+
+    void argCount(const std::vector<std::string_view>& w, std::size_t n, const char* usage) const {
+        if (w.size() != n + 2)
+            fail(std::string(usage) + " (" + std::to_string(n) + (n == 1 ? " argument" : " arguments") + "), got " +
+                 std::to_string(w.size() - 2));
+    }
+
+private:
+    const std::string& file_;
+    int line_;
+};
+
+}  // namespace
+
+bool Script::hasQuit() const {
+    return std::any_of(events.begin(), events.end(), [](const ScriptEvent& e) { return e.kind == ScriptEvent::Kind::Quit; });
+}
+
+Script parseScript(std::string_view text, const std::string& fileName) {
+    using K = ScriptEvent::Kind;
+    Script script;
+    script.file = fileName;
+    int lineNo = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t nl = text.find('\n', pos);
+        if (nl == std::string_view::npos) nl = text.size();
+        std::string_view raw = text.substr(pos, nl - pos);
+        pos = nl + 1;
+        ++lineNo;
+        std::string_view line = trim(stripComment(raw));
+        if (line.empty()) continue;
+
+        LineParser p(fileName, lineNo);
+        auto w = splitWords(line);
+        ScriptEvent e;
+        e.line = lineNo;
+        e.frame = p.frame(w[0]);
+        if (w.size() < 2) p.fail("expected '<frame> <command> [args]', got no command after the frame");
+        std::string_view cmd = w[1];
+        if (cmd == "press" || cmd == "move" || cmd == "release") {
+            e.kind = cmd == "press" ? K::Press : cmd == "move" ? K::Move : K::Release;
+            p.argCount(w, 2, (std::string(cmd) + " takes X Y in screen pixels").c_str());
+            e.point = {p.number(w[2], "X"), p.number(w[3], "Y")};
+        } else if (cmd == "swipe") {
+            e.kind = K::Swipe;
+            p.argCount(w, 1, "swipe takes one of up, down, left, right");
+            std::string_view d = w[2];
+            if (d == "up") e.swipe = {0, 1};
+            else if (d == "down") e.swipe = {0, -1};
+            else if (d == "left") e.swipe = {-1, 0};
+            else if (d == "right") e.swipe = {1, 0};
+            else p.fail("swipe takes one of up, down, left, right, got '" + std::string(d) + "'");
+        } else if (cmd == "click") {
+            e.kind = K::Click;
+            if (w.size() < 3) p.fail("click takes the NAME of a button's object");
+            // The name is the rest of the line, so names with blanks work.
+            std::size_t at = static_cast<std::size_t>(w[2].data() - line.data());
+            e.name = std::string(line.substr(at));
+        } else if (cmd == "key") {
+            e.kind = K::Key;
+            p.argCount(w, 2, "key takes NAME down|up");
+            e.name = std::string(w[2]);
+            if (w[3] == "down") e.flag = true;
+            else if (w[3] == "up") e.flag = false;
+            else p.fail("key takes NAME down|up, got '" + std::string(w[3]) + "'");
+        } else if (cmd == "focus") {
+            e.kind = K::Focus;
+            p.argCount(w, 1, "focus takes lost|gained");
+            if (w[2] == "gained") e.flag = true;
+            else if (w[2] == "lost") e.flag = false;
+            else p.fail("focus takes lost|gained, got '" + std::string(w[2]) + "'");
+        } else if (cmd == "dump" || cmd == "quit") {
+            e.kind = cmd == "dump" ? K::Dump : K::Quit;
+            p.argCount(w, 0, (std::string(cmd) + " takes no arguments").c_str());
+        } else {
+            p.fail("unknown command '" + std::string(cmd) +
+                   "' (expected press, move, release, swipe, click, key, focus, dump or quit)");
+        }
+        script.events.push_back(std::move(e));
+    }
+    std::stable_sort(script.events.begin(), script.events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    return script;
+}
+
+Script loadScript(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ScriptError("script " + path + ": can't be read");
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return parseScript(ss.str(), path);
+}
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+// Scripted input for test runs and replays: one event per line, "<frame> <command> [args]".
+// See docs/SCRIPTING.md for the commands and exactly when each one applies.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+
+// "script FILE:LINE: what was expected"
+class ScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ScriptEvent {
+    enum class Kind { Press, Move, Release, Swipe, Click, Key, Focus, Dump, Quit };
+    std::int64_t frame = 0;
+    int line = 0;        // 1-based line in the file
+    Kind kind = Kind::Dump;
+    glm::vec2 point{0};  // Press, Move, Release: screen pixels, y up
+    glm::vec2 swipe{0};  // Swipe: unit direction, y up
+    std::string name;    // Click: object name; Key: key name
+    bool flag = false;   // Key: down; Focus: gained
+};
+
+struct Script {
+    std::string file;
+    std::vector<ScriptEvent> events;  // sorted by frame, file order within a frame
+
+    bool hasQuit() const;
+};
+
+// Throws ScriptError on the first bad line.
+Script parseScript(std::string_view text, const std::string& fileName);
+// Throws ScriptError when the file can't be read.
+Script loadScript(const std::string& path);
+
+}  // namespace engine
