@@ -88,4 +88,12 @@ engine::AudioClip makeSoundEffect(int soundType) {
     }
 }
 
+engine::ClipRef soundEffectClip(int soundType) {
+    static engine::ClipRef cache[kSoundEffectCount];
+    if (soundType < 0 || soundType >= kSoundEffectCount) return engine::shareClip(makeSoundEffect(soundType));  // throws
+    auto& slot = cache[soundType];
+    if (!slot) slot = engine::shareClip(makeSoundEffect(soundType));
+    return slot;
+}
+
 }  // namespace zavtik

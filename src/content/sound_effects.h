@@ -12,4 +12,8 @@ inline constexpr int kSoundEffectCount = 7;
 // Throws std::out_of_range for a number outside 0..6.
 engine::AudioClip makeSoundEffect(int soundType);
 
+// The same clip, made on first use and then shared for the rest of the process, so scene
+// reloads don't synthesize again (all seven take a few milliseconds). Main thread only.
+engine::ClipRef soundEffectClip(int soundType);
+
 }  // namespace zavtik

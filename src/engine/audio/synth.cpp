@@ -45,17 +45,22 @@ Buffer tone(const Tone& t) {
     NoiseGen noise(t.seed);
     float held = noise.next(), nextHeld = noise.next();
     const float duty = std::clamp(t.duty, 0.01f, 0.99f);
+    // The frequency moves by a fixed step (linear) or ratio (exponential) per sample.
+    const double span = n > 1 ? static_cast<double>(n - 1) : 1.0;
+    double hz = sweepHz(t, 0.0);
+    const double endHz = sweepHz(t, 1.0);
+    const bool exponential = t.sweep == Sweep::Exponential;
+    const double step = exponential ? std::pow(endHz / hz, 1.0 / span) : (endHz - hz) / span;
+    const bool white = t.wave == Wave::Noise && std::min(hz, endHz) >= kAudioSampleRate;
     double phase = 0.0;  // in cycles, [0, 1)
     for (std::size_t i = 0; i < n; ++i) {
-        const double u = n > 1 ? static_cast<double>(i) / static_cast<double>(n - 1) : 0.0;
-        const double hz = sweepHz(t, u);
         float v = 0.0f;
         switch (t.wave) {
             case Wave::Sine: v = static_cast<float>(std::sin(kTwoPi * phase)); break;
             case Wave::Square: v = phase < duty ? 1.0f : -1.0f; break;
             case Wave::Triangle: v = static_cast<float>(phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase); break;
             case Wave::Saw: v = static_cast<float>(2.0 * phase - 1.0); break;
-            case Wave::Noise: v = held + (nextHeld - held) * static_cast<float>(phase); break;
+            case Wave::Noise: v = white ? noise.next() : held + (nextHeld - held) * static_cast<float>(phase); break;
         }
         out[i] = v * t.amplitude;
         phase += hz / kAudioSampleRate;
@@ -66,11 +71,7 @@ Buffer tone(const Tone& t) {
                 nextHeld = noise.next();
             }
         }
-        if (t.wave == Wave::Noise && hz >= kAudioSampleRate) {  // white: a new draw every sample
-            held = nextHeld;
-            nextHeld = noise.next();
-            phase = 0.0;
-        }
+        hz = exponential ? hz * step : hz + step;
     }
     return out;
 }
@@ -108,7 +109,12 @@ void applyEnvelope(Buffer& b, const Envelope& e) {
 void applyDecay(Buffer& b, float seconds) {
     if (!(seconds > 0.0f)) return;
     const double k = std::log(1000.0) / (seconds * kAudioSampleRate);  // -60 dB after `seconds`
-    for (std::size_t i = 0; i < b.size(); ++i) b[i] *= static_cast<float>(std::exp(-k * static_cast<double>(i)));
+    const double ratio = std::exp(-k);
+    double g = 1.0;
+    for (float& s : b) {
+        s *= static_cast<float>(g);
+        g *= ratio;
+    }
 }
 
 void mixInto(Buffer& dst, const Buffer& src, float gain, double atSeconds) {
@@ -131,13 +137,12 @@ void lowPass(Buffer& b, float cutoffHz) { lowPassSweep(b, cutoffHz, cutoffHz); }
 
 void lowPassSweep(Buffer& b, float startHz, float endHz) {
     const std::size_t n = b.size();
-    double y = 0.0;
-    const double a0 = onePoleCoefficient(startHz);
-    const bool fixed = startHz == endHz;
+    constexpr std::size_t kBlock = 32;  // the cutoff moves in small steps: inaudible, far cheaper
     const double ls = std::log(std::max(1.0f, startHz)), le = std::log(std::max(1.0f, endHz));
+    double y = 0.0;
+    double a = onePoleCoefficient(startHz);
     for (std::size_t i = 0; i < n; ++i) {
-        double a = a0;
-        if (!fixed) {
+        if (startHz != endHz && i % kBlock == 0) {
             const double u = n > 1 ? static_cast<double>(i) / static_cast<double>(n - 1) : 0.0;
             a = onePoleCoefficient(std::exp(ls + (le - ls) * u));
         }
