@@ -1,0 +1,394 @@
+// The tween pool and the frame step: delays, loops, completion, killing, and the handle.
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "engine/core/delegate.h"
+#include "engine/core/log.h"
+#include "engine/tween/tween_slot.h"
+
+namespace engine {
+
+namespace {
+// Frame times are floats summed in doubles: 60 frames of 1/60 s must end a 1 s tween.
+constexpr double kEps = 1e-6;
+using Status = detail::TweenState::Status;
+
+std::string pathOf(const Handle<SceneObject>& h) {
+    if (auto* o = h.get()) return o->path();
+    return "a destroyed object";
+}
+}  // namespace
+
+Tweens::Tweens() = default;
+
+Tweens::~Tweens() {
+    for (auto& s : pool_) {
+        if (!s->state) continue;
+        s->state->owner = nullptr;
+        if (s->state->status == Status::Active) s->state->status = Status::Killed;
+    }
+}
+
+Tweens& tweens(World& world) {
+    if (auto* t = world.subsystem<Tweens>()) return *t;
+    throw MissingObjectError("the world has no Tweens subsystem");
+}
+Tweens& tweens() { return tweens(World::current()); }
+
+// --- the pool
+
+TweenHandle Tweens::create(SceneObject& target, Kind kind, float duration, Slot*& out) {
+    out = nullptr;
+    if (target.destroyed()) return {};
+    std::uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+        Slot& s = slot(index);
+        auto path = std::move(s.path);  // keeps its capacity for the next shake
+        s = Slot{};
+        s.path = std::move(path);
+        s.path.clear();
+    } else {
+        index = static_cast<std::uint32_t>(pool_.size());
+        pool_.push_back(std::make_unique<Slot>());
+        // Every slot appears at most once in each list, so this is all they will ever need.
+        if (active_.capacity() < pool_.size()) active_.reserve(pool_.size() * 2);
+        if (free_.capacity() < pool_.size()) free_.reserve(pool_.size() * 2);
+    }
+    Slot& s = slot(index);
+    s.state = std::make_shared<detail::TweenState>();
+    s.state->owner = this;
+    s.state->slot = index;
+    s.target = target.handle();
+    s.kind = kind;
+    s.duration = std::isfinite(duration) ? std::max(0.0f, duration) : 0.0f;
+    s.ease = defaultEase == Ease::Unset ? Ease::Linear : defaultEase;
+    active_.push_back(index);
+    out = &s;
+    return TweenHandle(s.state);
+}
+
+Tweens::Slot* Tweens::slotOf(const TweenHandle& h) {
+    if (!h.owner()) return nullptr;
+    Slot& s = slot(h.state_->slot);
+    return s.dead ? nullptr : &s;
+}
+
+bool Tweens::targetAlive(const Slot& s) const {
+    if (!s.target.alive()) return false;
+    if (!s.guarded) return true;
+    auto g = s.guard.lock();
+    return g && *g;
+}
+
+void Tweens::end(Slot& s, Status status) {
+    s.dead = true;
+    s.state->status = status;
+}
+
+void Tweens::compact() {
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < active_.size(); ++r) {
+        std::uint32_t i = active_[r];
+        Slot& s = slot(i);
+        if (!s.dead) {
+            active_[w++] = i;
+            continue;
+        }
+        s.state.reset();
+        s.target.reset();
+        s.guard.reset();
+        s.get = nullptr;
+        s.set = nullptr;
+        s.onComplete = nullptr;
+        free_.push_back(i);
+    }
+    active_.resize(w);
+}
+
+// --- the frame
+
+void Tweens::animate(const Time& time) { advance(time.deltaTime, time.unscaledDeltaTime); }
+
+void Tweens::advance(float scaledDelta, float unscaledDelta) {
+    if (advancing_) return;
+    advancing_ = true;
+    // Tweens created by callbacks during this pass start in the next frame.
+    const std::size_t n = active_.size();
+    for (std::size_t i = 0; i < n; ++i) tick(active_[i], std::max(0.0f, scaledDelta), std::max(0.0f, unscaledDelta));
+    compact();
+    advancing_ = false;
+}
+
+void Tweens::tick(std::uint32_t index, double scaledDt, double unscaledDt) {
+    Slot& s = slot(index);
+    if (s.dead) return;
+    if (!targetAlive(s)) {
+        end(s, Status::Killed);
+        return;
+    }
+    if (s.paused) return;
+    SceneObject& o = *s.target.raw();
+    double dt = s.unscaled ? unscaledDt : scaledDt;
+    if (!s.started) {
+        if (s.delayLeft > 0) {
+            s.delayLeft -= dt;
+            if (s.delayLeft > kEps) return;
+            dt = std::max(0.0, -s.delayLeft);
+            s.delayLeft = 0;
+        }
+        try {
+            startup(s, o);
+        } catch (...) {
+            failed(index, "start");
+            return;
+        }
+    }
+
+    const bool endless = s.loops < 0;
+    bool done = false;
+    s.elapsed += dt;
+    if (s.duration <= 0) {
+        // An instant tween: done at once, or one loop per frame when endless.
+        if (endless) {
+            ++s.cycle;
+            setupCycle(s);
+        } else {
+            s.cycle = s.loops - 1;
+            setupCycle(s);
+            done = true;
+        }
+        s.elapsed = 0;
+    } else if (s.elapsed + kEps >= s.duration) {
+        auto k = static_cast<std::int64_t>(std::floor((s.elapsed + kEps) / s.duration));
+        if (!endless) k = std::min<std::int64_t>(k, s.loops - 1 - s.cycle);
+        if (k > 0) {
+            s.cycle += k;
+            s.elapsed = std::max(0.0, s.elapsed - static_cast<double>(k) * s.duration);
+            setupCycle(s);
+        }
+        done = !endless && s.cycle == s.loops - 1 && s.elapsed + kEps >= s.duration;
+    }
+    s.state->loopsDone = s.cycle;
+
+    float t = done || s.duration <= 0 ? 1.0f : static_cast<float>(std::clamp(s.elapsed / s.duration, 0.0, 1.0));
+    if (s.duration <= 0 && endless) t = 0.0f;  // sits at the start of the new loop
+    bool backwards = s.loopType == LoopType::Yoyo && (s.cycle % 2) == 1;
+    try {
+        apply(s, o, evaluate(s.ease, backwards ? 1.0f - t : t));
+    } catch (...) {
+        failed(index, "update");
+        return;
+    }
+    if (done) finish(index);
+}
+
+void Tweens::finish(std::uint32_t index) {
+    Slot& s = slot(index);
+    end(s, Status::Completed);
+    s.state->loopsDone = s.loops < 0 ? s.cycle + 1 : s.loops;
+    if (!s.onComplete) return;
+    // The callback may create tweens (growing the pool) or destroy the target; keep what
+    // we need on the stack.
+    auto fn = std::move(s.onComplete);
+    s.onComplete = nullptr;
+    Handle<SceneObject> who = s.target;
+    try {
+        fn();
+    } catch (...) {
+        reportCallbackError("tween completion on '" + pathOf(who) + "'", std::current_exception());
+    }
+}
+
+void Tweens::failed(std::uint32_t index, const char* what) {
+    Slot& s = slot(index);
+    end(s, Status::Killed);
+    reportCallbackError(std::string("tween ") + what + " on '" + pathOf(s.target) + "'", std::current_exception());
+}
+
+void Tweens::completeNow(std::uint32_t index) {
+    Slot& s = slot(index);
+    if (s.dead) return;
+    if (!targetAlive(s)) {
+        end(s, Status::Killed);
+        return;
+    }
+    SceneObject& o = *s.target.raw();
+    try {
+        if (!s.started) {
+            s.delayLeft = 0;
+            startup(s, o);
+        }
+        if (s.loops >= 0 && s.cycle != s.loops - 1) {
+            s.cycle = s.loops - 1;
+            setupCycle(s);
+        }
+        bool backwards = s.loopType == LoopType::Yoyo && (s.cycle % 2) == 1;
+        apply(s, o, backwards ? 0.0f : 1.0f);
+    } catch (...) {
+        failed(index, "completion");
+        return;
+    }
+    finish(index);
+}
+
+void Tweens::killSlot(std::uint32_t index, bool complete) {
+    if (complete) {
+        completeNow(index);
+        return;
+    }
+    Slot& s = slot(index);
+    if (!s.dead) end(s, Status::Killed);
+}
+
+// --- killing and counting
+
+int Tweens::killTweensOf(const SceneObject& o, bool complete) {
+    int killed = 0;
+    const std::size_t n = active_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint32_t index = active_[i];
+        Slot& s = slot(index);
+        if (s.dead || s.target.get() != &o) continue;
+        ++killed;
+        killSlot(index, complete);
+    }
+    return killed;
+}
+
+int Tweens::killAll(bool complete) {
+    int killed = 0;
+    const std::size_t n = active_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint32_t index = active_[i];
+        if (slot(index).dead) continue;
+        ++killed;
+        killSlot(index, complete);
+    }
+    return killed;
+}
+
+std::size_t Tweens::activeCount() const {
+    std::size_t n = 0;
+    for (auto i : active_)
+        if (!pool_[i]->dead && targetAlive(*pool_[i])) ++n;
+    return n;
+}
+
+std::size_t Tweens::tweensOf(const SceneObject& o) const {
+    std::size_t n = 0;
+    for (auto i : active_) {
+        const Slot& s = *pool_[i];
+        if (!s.dead && s.target.get() == &o && targetAlive(s)) ++n;
+    }
+    return n;
+}
+
+// --- the handle
+
+TweenHandle& TweenHandle::ease(Ease e) {
+    if (auto* t = owner())
+        if (auto* s = t->slotOf(*this)) s->ease = e == Ease::Unset ? Tweens::defaultEase : e;
+    return *this;
+}
+
+TweenHandle& TweenHandle::delay(float seconds) {
+    if (auto* t = owner())
+        if (auto* s = t->slotOf(*this); s && !s->started)
+            s->delayLeft = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f;
+    return *this;
+}
+
+TweenHandle& TweenHandle::loops(int count, LoopType type) {
+    if (auto* t = owner())
+        if (auto* s = t->slotOf(*this)) {
+            s->loops = count < 0 ? -1 : std::max(1, count);
+            s->loopType = type;
+            if (s->started) t->setupCycle(*s);
+        }
+    return *this;
+}
+
+TweenHandle& TweenHandle::from() {
+    auto* t = owner();
+    Tweens::Slot* s = t ? t->slotOf(*this) : nullptr;
+    if (!s || s->isFrom || !t->targetAlive(*s)) return *this;
+    if (s->started) {
+        logError("tween on '" + pathOf(s->target) + "': from() after the tween started is ignored");
+        return *this;
+    }
+    if (s->kind == Tweens::Kind::Shake || s->kind == Tweens::Kind::LookAt) return *this;
+    s->isFrom = true;
+    t->applyFrom(*s, *s->target.raw());
+    return *this;
+}
+
+TweenHandle& TweenHandle::relative() {
+    auto* t = owner();
+    Tweens::Slot* s = t ? t->slotOf(*this) : nullptr;
+    if (!s || s->isRelative || s->started || !t->targetAlive(*s)) return *this;
+    s->isRelative = true;
+    if (s->isFrom) t->applyFrom(*s, *s->target.raw());
+    return *this;
+}
+
+TweenHandle& TweenHandle::snapping(bool on) {
+    if (auto* t = owner())
+        if (auto* s = t->slotOf(*this)) s->snap = on;
+    return *this;
+}
+
+TweenHandle& TweenHandle::onComplete(std::function<void()> fn) {
+    if (auto* t = owner())
+        if (auto* s = t->slotOf(*this)) s->onComplete = std::move(fn);
+    return *this;
+}
+
+TweenHandle& TweenHandle::unscaled(bool on) {
+    if (auto* t = owner())
+        if (auto* s = t->slotOf(*this)) s->unscaled = on;
+    return *this;
+}
+
+TweenHandle& TweenHandle::bindTo(const Component& c) {
+    if (auto* t = owner())
+        if (auto* s = t->slotOf(*this)) {
+            s->guard = c.handle().token();
+            s->guarded = true;
+        }
+    return *this;
+}
+
+void TweenHandle::kill(bool complete) {
+    if (auto* t = owner()) t->killSlot(state_->slot, complete);
+}
+
+void TweenHandle::pause() {
+    if (auto* t = owner())
+        if (auto* s = t->slotOf(*this)) s->paused = true;
+}
+
+void TweenHandle::play() {
+    if (auto* t = owner())
+        if (auto* s = t->slotOf(*this)) s->paused = false;
+}
+
+bool TweenHandle::isActive() const {
+    auto* t = owner();
+    if (!t) return false;
+    const Tweens::Slot& s = t->slot(state_->slot);
+    return !s.dead && t->targetAlive(s);
+}
+
+bool TweenHandle::isPlaying() const {
+    return isActive() && !state_->owner->slot(state_->slot).paused;
+}
+
+bool TweenHandle::isComplete() const { return state_ && state_->status == Status::Completed; }
+
+std::int64_t TweenHandle::completedLoops() const { return state_ ? state_->loopsDone : 0; }
+
+}  // namespace engine
