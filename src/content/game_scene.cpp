@@ -155,14 +155,10 @@ Interface buildInterface(World& w) {
     return ui;
 }
 
-// Synthesized once per process; every scene load shares the clips.
-const std::vector<Sound>& soundTable() {
-    static const std::vector<Sound> table = [] {
-        std::vector<Sound> t;
-        for (int i = 0; i < kSoundEffectCount; ++i)
-            t.push_back({static_cast<SoundType>(i), engine::shareClip(makeSoundEffect(i)), 0.9f, 1.0f});
-        return t;
-    }();
+std::vector<Sound> soundTable() {
+    std::vector<Sound> table;
+    for (int i = 0; i < kSoundEffectCount; ++i)
+        table.push_back({static_cast<SoundType>(i), soundEffectClip(i), 0.9f, 1.0f});  // clips made once per process
     return table;
 }
 
