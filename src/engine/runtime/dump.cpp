@@ -15,8 +15,8 @@ double tidy(float v) {
     return r == 0.0 ? 0.0 : r;
 }
 
-void dumpObject(const SceneObject& o, nlohmann::json& out) {
-    nlohmann::json j;
+void dumpObject(const SceneObject& o, nlohmann::ordered_json& out) {
+    nlohmann::ordered_json j;
     j["path"] = o.path();
     j["name"] = o.name();
     j["tag"] = o.tag();
@@ -42,8 +42,8 @@ void dumpObject(const SceneObject& o, nlohmann::json& out) {
 
 }  // namespace
 
-nlohmann::json dumpWorld(const World& world, std::int64_t frame) {
-    nlohmann::json objects = nlohmann::json::array();
+nlohmann::ordered_json dumpWorld(const World& world, std::int64_t frame) {
+    nlohmann::ordered_json objects = nlohmann::ordered_json::array();
     for (const SceneObject* r : world.roots())
         if (!r->destroyed()) dumpObject(*r, objects);
     return {{"frame", frame}, {"objects", std::move(objects)}};
@@ -51,7 +51,7 @@ nlohmann::json dumpWorld(const World& world, std::int64_t frame) {
 
 std::string dumpLine(const World& world, std::int64_t frame) {
     // Replace invalid UTF-8 in names and texts rather than throwing.
-    return "DUMP " + dumpWorld(world, frame).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return "DUMP " + dumpWorld(world, frame).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace engine

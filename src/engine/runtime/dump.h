@@ -10,10 +10,10 @@ namespace engine {
 
 class World;
 
-// {"frame": N, "objects": [{"path", "name", "tag", "activeSelf", "activeInHierarchy",
+// Keys keep this order. {"frame": N, "objects": [{"path", "name", "tag", "activeSelf", "activeInHierarchy",
 //   "position": [x,y,z], and where present "text", "sprite", "fill", "anchoredPosition": [x,y],
 //   "outline", "interactable", "scrollbar"}, ...]}
-nlohmann::json dumpWorld(const World& world, std::int64_t frame);
+nlohmann::ordered_json dumpWorld(const World& world, std::int64_t frame);
 
 // "DUMP " followed by the JSON on one line.
 std::string dumpLine(const World& world, std::int64_t frame);

@@ -285,10 +285,10 @@ TEST(Dump, ListsEveryObjectInTreeOrderWithWidgetState) {
     for (auto& o : objs) paths.push_back(o["path"]);
     EXPECT_EQ(paths, (std::vector<std::string>{"A", "A/B", "A/C", "D"}));
     EXPECT_EQ(objs[0]["tag"], "Player");
-    EXPECT_EQ(objs[1]["position"], nlohmann::json({1, 2.5, 3}));
+    EXPECT_EQ(objs[1]["position"], nlohmann::ordered_json({1, 2.5, 3}));
     EXPECT_EQ(objs[1]["sprite"], "coin");
     EXPECT_EQ(objs[1]["fill"], 0.25);
-    EXPECT_EQ(objs[1]["anchoredPosition"], nlohmann::json({10, -20}));
+    EXPECT_EQ(objs[1]["anchoredPosition"], nlohmann::ordered_json({10, -20}));
     EXPECT_FALSE(objs[1].contains("outline"));
     EXPECT_EQ(objs[2]["activeSelf"], false);
     EXPECT_EQ(objs[2]["activeInHierarchy"], false);
