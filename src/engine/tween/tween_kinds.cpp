@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include <glm/gtc/matrix_inverse.hpp>
+
 #include "engine/core/random.h"
 #include "engine/tween/tween_slot.h"
 
@@ -207,15 +209,21 @@ void Tweens::writeVec(Slot& s, SceneObject& o, glm::vec3 v) const {
     if (s.snap) v = glm::round(v);
     switch (s.kind) {
         case Kind::Position: {
-            if (s.axes != static_cast<std::uint8_t>(Axis::All)) {
-                glm::vec3 cur = s.space == Space::World ? o.position() : o.localPosition();
+            const bool partial = s.axes != static_cast<std::uint8_t>(Axis::All);
+            auto keepOthers = [&](glm::vec3 cur) {
                 for (int i = 0; i < 3; ++i)
                     if (!(s.axes & (1u << i))) v[i] = cur[i];
-            }
-            if (s.space == Space::World)
-                o.setPosition(v);
-            else
+            };
+            SceneObject* parent = o.parent();
+            if (s.space == Space::Local || !parent) {
+                if (partial) keepOthers(o.localPosition());
                 o.setLocalPosition(v);
+            } else {
+                // World space under a parent: one parent matrix for both the read and the write.
+                glm::mat4 pm = parent->worldMatrix();
+                if (partial) keepOthers(glm::vec3(pm * glm::vec4(o.localPosition(), 1.0f)));
+                o.setLocalPosition(glm::vec3(glm::affineInverse(pm) * glm::vec4(v, 1.0f)));
+            }
             break;
         }
         case Kind::Scale: o.setLocalScale(v); break;

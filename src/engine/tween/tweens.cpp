@@ -164,13 +164,14 @@ void Tweens::tick(std::uint32_t index, double scaledDt, double unscaledDt) {
         s.elapsed = 0;
     } else if (s.elapsed + kEps >= s.duration) {
         auto k = static_cast<std::int64_t>(std::floor((s.elapsed + kEps) / s.duration));
-        if (!endless) k = std::min<std::int64_t>(k, s.loops - 1 - s.cycle);
+        if (!endless) k = std::clamp<std::int64_t>(k, 0, std::max<std::int64_t>(0, s.loops - 1 - s.cycle));
         if (k > 0) {
             s.cycle += k;
             s.elapsed = std::max(0.0, s.elapsed - static_cast<double>(k) * s.duration);
             setupCycle(s);
         }
-        done = !endless && s.cycle == s.loops - 1 && s.elapsed + kEps >= s.duration;
+        // (>=: the loop count may have been lowered below the loops already played)
+        done = !endless && s.cycle >= s.loops - 1 && s.elapsed + kEps >= s.duration;
     }
     s.state->loopsDone = s.cycle;
 

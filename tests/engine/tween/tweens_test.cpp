@@ -131,12 +131,17 @@ TEST_F(TweenTest, IncrementalLoopsAddTheChangeAgain) {
     tw.rotateLocal(wheel, glm::vec3(350, 0, 350), 0.5f).ease(Ease::Linear).loops(-1, LoopType::Incremental);
     // An endless relative drift of +1 per loop.
     auto& drift = world.create("Drift");
-    tw.moveX(drift, 1.0f, 1.0f).relative().ease(Ease::Linear).loops(-1, LoopType::Incremental);
+    auto driftTween = tw.moveX(drift, 1.0f, 1.0f).relative().ease(Ease::Linear).loops(-1, LoopType::Incremental);
     seconds(1.0f);
     expectNear(wheel.localEulerAngles(), {340, 0, 340}, 1e-2f);
     seconds(4.5f);
     EXPECT_NEAR(drift.position().x, 5.5f, 1e-3f);
     EXPECT_EQ(tw.tweensOf(wheel), 1u);
+    // Lowering the loop count below the loops already played ends the drift with this loop.
+    driftTween.loops(2, LoopType::Incremental);
+    seconds(0.5f);
+    EXPECT_TRUE(driftTween.isComplete());
+    EXPECT_NEAR(drift.position().x, 6.0f, 1e-3f);
 }
 
 TEST_F(TweenTest, YoyoAndRestartLoops) {
