@@ -10,10 +10,10 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/physics/physics_world.h"
 #include "engine/platform/user_data_dir.h"
 #include "engine/runtime/dump.h"
 #include "engine/store/settings_store.h"
-#include "engine/tween/tween_slot.h"  // tweens.h alone leaves Tweens::Slot incomplete for its inline constructor
 #include "engine/tween/tweens.h"
 #include "engine/ui/ui_system.h"
 
@@ -109,7 +109,7 @@ Runtime::Runtime(RuntimeOptions options, RuntimeHooks hooks) : options_(std::mov
     world_ = std::make_unique<World>();
     world_->input().setScreenSize(glm::vec2(options_.size));
     ui_ = &world_->addSubsystem<UiSystem>(*world_);
-    if (hooks_.addPhysics) hooks_.addPhysics(*world_);
+    world_->addSubsystem<PhysicsWorld>();
     world_->addSubsystem<Tweens>();
     audio_ = &world_->addSubsystem<AudioSystem>();
 

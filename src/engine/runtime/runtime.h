@@ -36,15 +36,12 @@ struct BackendRequest {
 // phase). Returns nullptr (after an error line) when no window can be had.
 using BackendFactory = std::function<std::unique_ptr<Backend>(World&, const BackendRequest&)>;
 
-// The pieces of the platform that the runtime can't name by itself yet. Each one left
-// empty is simply skipped.
+// The pieces of the platform that the runtime can't name by itself yet. One left empty is
+// simply skipped.
 struct RuntimeHooks {
     // The desktop window, or with request.offscreen an offscreen surface for --headless
-    // --screenshot. Filled in by the renderer (engine/render).
+    // --screenshot. Filled in by the renderer (engine/render). Empty: every run is headless.
     BackendFactory makeDesktopBackend;
-    // The physics subsystem, until engine/physics is wired in here. Called once, after the
-    // UI system and before tweens and audio.
-    std::function<void(World&)> addPhysics;
 };
 
 // The process-wide hooks that runMain uses; set fields before calling it.
