@@ -1,0 +1,296 @@
+#include "engine/render/desktop_backend.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <stb_image_write.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/render/render_world.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+namespace {
+constexpr float kStickOn = 0.5f, kStickOff = 0.3f;
+const char* const kPadDirs[4] = {"PadLeft", "PadRight", "PadUp", "PadDown"};
+}  // namespace
+
+std::string keyName(int sdlKeycode) {
+    const char* n = SDL_GetKeyName(static_cast<SDL_Keycode>(sdlKeycode));
+    return n ? std::string(n) : std::string();
+}
+
+std::string padButtonName(int b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A: return "PadA";
+        case SDL_CONTROLLER_BUTTON_B: return "PadB";
+        case SDL_CONTROLLER_BUTTON_X: return "PadX";
+        case SDL_CONTROLLER_BUTTON_Y: return "PadY";
+        case SDL_CONTROLLER_BUTTON_BACK: return "PadBack";
+        case SDL_CONTROLLER_BUTTON_GUIDE: return "PadGuide";
+        case SDL_CONTROLLER_BUTTON_START: return "PadStart";
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return "PadLeftStick";
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return "PadRightStick";
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "PadLB";
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "PadRB";
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return "PadUp";
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "PadDown";
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "PadLeft";
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "PadRight";
+        default: return {};
+    }
+}
+
+std::unique_ptr<DesktopBackend> DesktopBackend::create(World& world, glm::ivec2 size, bool hidden, std::string* error) {
+    auto fail = [&](std::string text) -> std::unique_ptr<DesktopBackend> {
+        if (error) *error = std::move(text);
+        return nullptr;
+    };
+    if (size.x <= 0 || size.y <= 0) return fail("window size must be positive");
+    if (world.subsystem<Renderer>()) return fail("the world already has a renderer");
+    std::unique_ptr<DesktopBackend> b(new DesktopBackend());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
+    b->ownsVideo_ = true;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+        b->ownsPads_ = true;
+    else
+        logInfo(std::string("render: no gamepad support: ") + SDL_GetError());
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the renderer draws into its own buffers
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    b->window_ = SDL_CreateWindow("Zavtik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
+    if (!b->window_) return fail(std::string("window: ") + SDL_GetError());
+    b->context_ = SDL_GL_CreateContext(b->window_);
+    if (!b->context_) return fail(std::string("OpenGL 3.3 core context: ") + SDL_GetError());
+    SDL_GL_MakeCurrent(b->window_, static_cast<SDL_GLContext>(b->context_));
+    if (epoxy_gl_version() < 33) return fail("OpenGL 3.3 is not available");
+
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool offscreen = driver && std::strcmp(driver, "offscreen") == 0;
+    b->vsync_ = SDL_GL_SetSwapInterval(1) == 0 && !offscreen && !hidden;
+
+    b->refreshSize(world);
+    try {
+        ensureRenderWorld(world);
+        b->renderer_ = &world.addSubsystem<Renderer>(world);
+        b->rendererAlive_ = b->renderer_->aliveToken();
+    } catch (const std::exception& e) {
+        return fail(std::string("renderer: ") + e.what());
+    }
+    logInfo(std::string("render: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
+            std::to_string(b->drawable_.x) + "x" + std::to_string(b->drawable_.y) + (b->vsync_ ? ", vsync" : ""));
+    return b;
+}
+
+DesktopBackend::~DesktopBackend() {
+    if (context_ && window_) SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    if (auto alive = rendererAlive_.lock(); alive && renderer_) renderer_->releaseGpu();
+    for (auto* p : pads_) SDL_GameControllerClose(p);
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(window_);
+    if (ownsPads_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Renderer* DesktopBackend::renderer() const { return rendererAlive_.expired() ? nullptr : renderer_; }
+
+void DesktopBackend::refreshSize(World& world) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
+    drawable_ = {std::max(1, w), std::max(1, h)};
+    world.input().setScreenSize(glm::vec2(drawable_));
+}
+
+glm::vec2 DesktopBackend::pointerFromWindow(int x, int y) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    float sx = ww > 0 ? static_cast<float>(drawable_.x) / static_cast<float>(ww) : 1.0f;
+    float sy = wh > 0 ? static_cast<float>(drawable_.y) / static_cast<float>(wh) : 1.0f;
+    return {(static_cast<float>(x) + 0.5f) * sx, static_cast<float>(drawable_.y) - (static_cast<float>(y) + 0.5f) * sy};
+}
+
+void DesktopBackend::padKey(World& world, int dir, int source, bool down) {
+    int before = padDirs_[dir];
+    padDirs_[dir] = down ? (before | source) : (before & ~source);
+    if ((before != 0) != (padDirs_[dir] != 0)) world.input().feedKey(kPadDirs[dir], padDirs_[dir] != 0);
+}
+
+bool DesktopBackend::handleEvent(const SDL_Event& e, World& world) {
+    Input& in = world.input();
+    switch (e.type) {
+        case SDL_QUIT: return false;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: return false;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED: refreshSize(world); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    if (pointerDown_) {  // the release would never come
+                        pointerDown_ = touchActive_ = false;
+                        in.feedPointerUp(lastPointer_);
+                    }
+                    world.setFocus(false);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: world.setFocus(true); break;
+                default: break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || touchActive_) break;
+            lastPointer_ = pointerFromWindow(e.button.x, e.button.y);
+            pointerDown_ = true;
+            in.feedPointerDown(lastPointer_);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || touchActive_) break;
+            lastPointer_ = pointerFromWindow(e.button.x, e.button.y);
+            if (pointerDown_) in.feedPointerUp(lastPointer_);
+            pointerDown_ = false;
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || touchActive_) break;
+            lastPointer_ = pointerFromWindow(e.motion.x, e.motion.y);
+            in.feedPointerMove(lastPointer_);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            glm::vec2 p{e.tfinger.x * static_cast<float>(drawable_.x), (1.0f - e.tfinger.y) * static_cast<float>(drawable_.y)};
+            if (e.type == SDL_FINGERDOWN) {
+                if (touchActive_ || pointerDown_) break;  // only the first touch is the pointer
+                touchActive_ = pointerDown_ = true;
+                touchFinger_ = static_cast<long long>(e.tfinger.fingerId);
+                lastPointer_ = p;
+                in.feedPointerDown(p);
+            } else if (touchActive_ && static_cast<long long>(e.tfinger.fingerId) == touchFinger_) {
+                lastPointer_ = p;
+                if (e.type == SDL_FINGERMOTION) {
+                    in.feedPointerMove(p);
+                } else {
+                    in.feedPointerUp(p);
+                    touchActive_ = pointerDown_ = false;
+                }
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat) break;
+            bool down = e.type == SDL_KEYDOWN;
+            SDL_Keycode k = e.key.keysym.sym;
+            if (down && (k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))))
+                setFullscreen(!fullscreen());
+            std::string name = keyName(k);
+            if (!name.empty()) in.feedKey(name, down);
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) pads_.push_back(pad);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            for (auto it = pads_.begin(); it != pads_.end(); ++it) {
+                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
+                    SDL_GameControllerClose(*it);
+                    pads_.erase(it);
+                    break;
+                }
+            }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            int dir = -1;
+            switch (e.cbutton.button) {
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: dir = 0; break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: dir = 1; break;
+                case SDL_CONTROLLER_BUTTON_DPAD_UP: dir = 2; break;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: dir = 3; break;
+                default: break;
+            }
+            if (dir >= 0) {
+                padKey(world, dir, 1, down);
+            } else if (auto name = padButtonName(e.cbutton.button); !name.empty()) {
+                in.feedKey(name, down);
+            }
+            break;
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            float v = static_cast<float>(e.caxis.value) / 32767.0f;
+            auto axis = [&](int negDir, int posDir) {
+                bool negHeld = padDirs_[negDir] & 2, posHeld = padDirs_[posDir] & 2;
+                padKey(world, negDir, 2, negHeld ? v < -kStickOff : v < -kStickOn);
+                padKey(world, posDir, 2, posHeld ? v > kStickOff : v > kStickOn);
+            };
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) axis(0, 1);
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) axis(2, 3);  // stick y grows downwards
+            break;
+        }
+        default: break;
+    }
+    return true;
+}
+
+bool DesktopBackend::pumpEvents(World& world) {
+    bool running = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        if (!handleEvent(e, world)) running = false;
+    return running;
+}
+
+void DesktopBackend::present() {
+    Renderer* r = renderer();
+    if (r && r->frameBuffer()) {
+        glm::ivec2 f = r->frameSize();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, r->frameBuffer());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, f.x, f.y, 0, 0, drawable_.x, drawable_.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    SDL_GL_SwapWindow(window_);
+}
+
+std::vector<std::uint8_t> DesktopBackend::readPixels() const {
+    Renderer* r = renderer();
+    return r ? r->readPixels() : std::vector<std::uint8_t>{};
+}
+
+bool DesktopBackend::screenshot(const std::string& path) {
+    Renderer* r = renderer();
+    std::vector<std::uint8_t> px = readPixels();
+    if (!r || px.empty()) {
+        logError("screenshot: no frame has been drawn");
+        return false;
+    }
+    for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+    glm::ivec2 s = r->frameSize();
+    if (!stbi_write_png(path.c_str(), s.x, s.y, 4, px.data(), s.x * 4)) {
+        logError("screenshot: cannot write " + path);
+        return false;
+    }
+    return true;
+}
+
+void DesktopBackend::setFullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        logError(std::string("render: fullscreen: ") + SDL_GetError());
+}
+
+bool DesktopBackend::fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+std::unique_ptr<Backend> makeDesktopBackend(World& world, glm::ivec2 size, bool hidden, std::string* error) {
+    return DesktopBackend::create(world, size, hidden, error);
+}
+
+}  // namespace engine

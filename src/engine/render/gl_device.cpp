@@ -1,0 +1,363 @@
+#include "engine/render/gl_device.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <stdexcept>
+#include <vector>
+
+namespace engine::gl {
+namespace {
+
+const char* kMeshVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+uniform vec4 uUvTransform;
+out vec3 vNormal;
+out vec2 vUv;
+out vec3 vWorld;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMat * aNormal;
+    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kMeshFs = R"(#version 330 core
+in vec3 vNormal;
+in vec2 vUv;
+in vec3 vWorld;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+uniform bool uLit;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uFogColor;
+uniform vec3 uFogRange;  // start, end, on
+uniform vec3 uCameraPos;
+out vec4 fragColor;
+void main() {
+    vec4 base = uColor * texture(uTex, vUv);
+    vec3 c = base.rgb;
+    if (uLit) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        float d = max(dot(n, -uLightDir), 0.0);
+        c *= uAmbient + uLightColor * d;
+    }
+    if (uFogRange.z > 0.5) {
+        float dist = length(vWorld - uCameraPos);
+        float f = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+        c = mix(c, uFogColor, f);
+    }
+    fragColor = vec4(c, base.a);
+}
+)";
+
+const char* kSpriteVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vWorld = aPos;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kSpriteFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vWorld;
+uniform sampler2D uTex;
+uniform vec3 uFogColor;
+uniform vec3 uFogRange;
+uniform vec3 uCameraPos;
+out vec4 fragColor;
+void main() {
+    vec4 c = vColor * texture(uTex, vUv);
+    if (uFogRange.z > 0.5) {
+        float dist = length(vWorld - uCameraPos);
+        float f = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+        c.a *= 1.0 - f;
+    }
+    fragColor = c;
+}
+)";
+
+const char* kUiVs = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aShape;
+layout(location = 4) in vec2 aLocal;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vShape;
+out vec2 vLocal;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vShape = aShape;
+    vLocal = aLocal;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vShape;
+in vec2 vLocal;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    vec4 t = texture(uTex, vUv);
+    if (vShape.x > 0.5 && vShape.x < 1.5) {
+        // signed distance text: 0.5 is the glyph's edge
+        float d = t.a;
+        float w = max(fwidth(d), 1e-4) * 0.7;
+        float a = smoothstep(0.5 - w, 0.5 + w, d);
+        fragColor = vec4(vColor.rgb, vColor.a * a);
+        return;
+    }
+    vec4 c = vColor * t;
+    if (vShape.x > 1.5) {
+        vec2 q = abs(vLocal) - vShape.yz + vec2(vShape.w);
+        float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.w;
+        c.a *= clamp(0.5 - dist, 0.0, 1.0);
+    }
+    fragColor = c;
+}
+)";
+
+GLuint compile(GLenum type, const char* src) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        glDeleteShader(s);
+        throw std::runtime_error(std::string("shader does not compile: ") + log);
+    }
+    return s;
+}
+
+GLuint link(const char* vs, const char* fs) {
+    GLuint v = compile(GL_VERTEX_SHADER, vs);
+    GLuint f = 0;
+    try {
+        f = compile(GL_FRAGMENT_SHADER, fs);
+    } catch (...) {
+        glDeleteShader(v);
+        throw;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        glDeleteProgram(p);
+        throw std::runtime_error(std::string("shader program does not link: ") + log);
+    }
+    return p;
+}
+
+void attrib(GLuint index, GLint size, GLsizei stride, std::size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+}
+
+void stream(GLuint vao, GLuint vbo, std::size_t& capacity, const void* data, std::size_t bytes) {
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
+    // A fresh store each batch (orphaning): the driver may still be reading the previous one.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+}  // namespace
+
+Device::Device() {
+    mesh_.id = link(kMeshVs, kMeshFs);
+    auto& m = mesh_;
+    m.model = glGetUniformLocation(m.id, "uModel");
+    m.viewProj = glGetUniformLocation(m.id, "uViewProj");
+    m.normalMat = glGetUniformLocation(m.id, "uNormalMat");
+    m.color = glGetUniformLocation(m.id, "uColor");
+    m.tex = glGetUniformLocation(m.id, "uTex");
+    m.uvTransform = glGetUniformLocation(m.id, "uUvTransform");
+    m.lit = glGetUniformLocation(m.id, "uLit");
+    m.lightDir = glGetUniformLocation(m.id, "uLightDir");
+    m.lightColor = glGetUniformLocation(m.id, "uLightColor");
+    m.ambient = glGetUniformLocation(m.id, "uAmbient");
+    m.fogColor = glGetUniformLocation(m.id, "uFogColor");
+    m.fogRange = glGetUniformLocation(m.id, "uFogRange");
+    m.cameraPos = glGetUniformLocation(m.id, "uCameraPos");
+
+    sprite_.id = link(kSpriteVs, kSpriteFs);
+    sprite_.viewProj = glGetUniformLocation(sprite_.id, "uViewProj");
+    sprite_.tex = glGetUniformLocation(sprite_.id, "uTex");
+    sprite_.fogColor = glGetUniformLocation(sprite_.id, "uFogColor");
+    sprite_.fogRange = glGetUniformLocation(sprite_.id, "uFogRange");
+    sprite_.cameraPos = glGetUniformLocation(sprite_.id, "uCameraPos");
+
+    ui_.id = link(kUiVs, kUiFs);
+    ui_.screen = glGetUniformLocation(ui_.id, "uScreen");
+    ui_.tex = glGetUniformLocation(ui_.id, "uTex");
+
+    glGenVertexArrays(1, &spriteVao_);
+    glGenBuffers(1, &spriteVbo_);
+    glBindVertexArray(spriteVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+    constexpr auto ss = static_cast<GLsizei>(sizeof(SpriteVertex));
+    attrib(0, 3, ss, offsetof(SpriteVertex, position));
+    attrib(1, 2, ss, offsetof(SpriteVertex, uv));
+    attrib(2, 4, ss, offsetof(SpriteVertex, color));
+
+    glGenVertexArrays(1, &uiVao_);
+    glGenBuffers(1, &uiVbo_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    constexpr auto us = static_cast<GLsizei>(sizeof(UiVertex));
+    attrib(0, 2, us, offsetof(UiVertex, position));
+    attrib(1, 2, us, offsetof(UiVertex, uv));
+    attrib(2, 4, us, offsetof(UiVertex, color));
+    attrib(3, 4, us, offsetof(UiVertex, shape));
+    attrib(4, 2, us, offsetof(UiVertex, local));
+    glBindVertexArray(0);
+}
+
+Device::~Device() {
+    for (auto& [id, e] : textures_) glDeleteTextures(1, &e.id);
+    for (auto& [id, e] : meshes_) {
+        glDeleteVertexArrays(1, &e.buffers.vao);
+        glDeleteBuffers(1, &e.buffers.vbo);
+        glDeleteBuffers(1, &e.buffers.ibo);
+    }
+    glDeleteVertexArrays(1, &spriteVao_);
+    glDeleteBuffers(1, &spriteVbo_);
+    glDeleteVertexArrays(1, &uiVao_);
+    glDeleteBuffers(1, &uiVbo_);
+    glDeleteProgram(mesh_.id);
+    glDeleteProgram(sprite_.id);
+    glDeleteProgram(ui_.id);
+}
+
+GLuint Device::texture(const TexturePtr& t) {
+    auto& e = textures_[t->id()];
+    if (e.id && e.version == t->version()) return e.id;
+    bool fresh = !e.id;
+    if (fresh) glGenTextures(1, &e.id);
+    glBindTexture(GL_TEXTURE_2D, e.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const bool mask = t->format() == Texture::Format::R8;
+    const bool mips = t->linearFilter && !mask;
+    if (fresh || e.width != t->width() || e.height != t->height()) {
+        glTexImage2D(GL_TEXTURE_2D, 0, mask ? GL_R8 : GL_RGBA8, t->width(), t->height(), 0, mask ? GL_RED : GL_RGBA,
+                     GL_UNSIGNED_BYTE, t->pixels().data());
+    } else {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width(), t->height(), mask ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE,
+                        t->pixels().data());
+    }
+    if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+    GLint mag = t->linearFilter ? GL_LINEAR : GL_NEAREST;
+    GLint min = mips ? GL_LINEAR_MIPMAP_LINEAR : mag;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+    GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    if (mask) {
+        // A single-channel texture is a coverage mask: white with that alpha.
+        const GLint swz[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swz);
+    }
+    e.source = t;
+    e.version = t->version();
+    e.width = t->width();
+    e.height = t->height();
+    return e.id;
+}
+
+const MeshBuffers& Device::mesh(const MeshPtr& m) {
+    auto& e = meshes_[m->id()];
+    if (e.buffers.vao && e.version == m->version()) return e.buffers;
+    if (!e.buffers.vao) {
+        glGenVertexArrays(1, &e.buffers.vao);
+        glGenBuffers(1, &e.buffers.vbo);
+        glGenBuffers(1, &e.buffers.ibo);
+    }
+    glBindVertexArray(e.buffers.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, e.buffers.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->vertices().size() * sizeof(Vertex)), m->vertices().data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.buffers.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->indices().size() * sizeof(std::uint32_t)),
+                 m->indices().data(), GL_STATIC_DRAW);
+    constexpr auto vs = static_cast<GLsizei>(sizeof(Vertex));
+    attrib(0, 3, vs, offsetof(Vertex, position));
+    attrib(1, 3, vs, offsetof(Vertex, normal));
+    attrib(2, 2, vs, offsetof(Vertex, uv));
+    glBindVertexArray(0);
+    e.buffers.count = static_cast<GLsizei>(m->indices().size());
+    e.source = m;
+    e.version = m->version();
+    return e.buffers;
+}
+
+void Device::collectGarbage() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.source.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (it->second.source.expired()) {
+            glDeleteVertexArrays(1, &it->second.buffers.vao);
+            glDeleteBuffers(1, &it->second.buffers.vbo);
+            glDeleteBuffers(1, &it->second.buffers.ibo);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Device::drawSprites(const SpriteVertex* v, std::size_t count) {
+    if (!count) return;
+    stream(spriteVao_, spriteVbo_, spriteCapacity_, v, count * sizeof(SpriteVertex));
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
+}
+
+void Device::drawUi(const UiVertex* v, std::size_t count) {
+    if (!count) return;
+    stream(uiVao_, uiVbo_, uiCapacity_, v, count * sizeof(UiVertex));
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
+}
+
+}  // namespace engine::gl

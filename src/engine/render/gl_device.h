@@ -1,0 +1,101 @@
+#pragma once
+// The GPU side of the renderer (internal): shader programs, meshes and textures uploaded
+// from their CPU copies (and again when their version changes), and streaming buffers for
+// sprites and the UI. Everything here needs the GL context to be current.
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/render/mesh.h"
+#include "engine/render/texture.h"
+
+namespace engine::gl {
+
+struct MeshProgram {
+    GLuint id = 0;
+    GLint model = -1, viewProj = -1, normalMat = -1, color = -1, tex = -1, uvTransform = -1, lit = -1,
+          lightDir = -1, lightColor = -1, ambient = -1, fogColor = -1, fogRange = -1, cameraPos = -1;
+};
+
+struct SpriteProgram {  // world-space coloured textured quads: particles, blob shadows
+    GLuint id = 0;
+    GLint viewProj = -1, tex = -1, fogColor = -1, fogRange = -1, cameraPos = -1;
+};
+
+struct UiProgram {
+    GLuint id = 0;
+    GLint screen = -1, tex = -1;
+};
+
+struct MeshBuffers {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+};
+
+// A vertex of the sprite stream.
+struct SpriteVertex {
+    glm::vec3 position;
+    glm::vec2 uv;
+    glm::vec4 color;
+};
+
+// A vertex of the UI stream. `shape`: x = mode (0 textured, 1 text mask, 2 rounded box),
+// yz = half size of the box in pixels, w = corner radius in pixels; `local` = position from
+// the box centre in pixels.
+struct UiVertex {
+    glm::vec2 position;
+    glm::vec2 uv;
+    glm::vec4 color;
+    glm::vec4 shape;
+    glm::vec2 local;
+};
+
+class Device {
+public:
+    Device();  // throws std::runtime_error when a shader does not build
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    GLuint texture(const TexturePtr& t);
+    const MeshBuffers& mesh(const MeshPtr& m);
+    // Forgets GPU copies whose CPU source is gone. Cheap; run once in a while.
+    void collectGarbage();
+
+    const MeshProgram& meshProgram() const { return mesh_; }
+    const SpriteProgram& spriteProgram() const { return sprite_; }
+    const UiProgram& uiProgram() const { return ui_; }
+
+    // Uploads and draws a batch of triangles from the streams.
+    void drawSprites(const SpriteVertex* v, std::size_t count);
+    void drawUi(const UiVertex* v, std::size_t count);
+
+    std::size_t textureCount() const { return textures_.size(); }
+    std::size_t meshCount() const { return meshes_.size(); }
+
+private:
+    struct TextureEntry {
+        std::weak_ptr<Texture> source;
+        std::uint64_t version = 0;
+        GLuint id = 0;
+        int width = 0, height = 0;
+    };
+    struct MeshEntry {
+        std::weak_ptr<const Mesh> source;
+        std::uint64_t version = 0;
+        MeshBuffers buffers;
+    };
+    std::unordered_map<std::uint64_t, TextureEntry> textures_;
+    std::unordered_map<std::uint64_t, MeshEntry> meshes_;
+    MeshProgram mesh_;
+    SpriteProgram sprite_;
+    UiProgram ui_;
+    GLuint spriteVao_ = 0, spriteVbo_ = 0, uiVao_ = 0, uiVbo_ = 0;
+    std::size_t spriteCapacity_ = 0, uiCapacity_ = 0;
+};
+
+}  // namespace engine::gl

@@ -1,0 +1,23 @@
+#include "engine/render/mesh_renderer.h"
+
+#include "engine/core/world.h"
+#include "engine/render/render_world.h"
+
+namespace engine {
+
+Material& MeshRenderer::instanceMaterial() {
+    if (!material || instance_.lock() != material) {
+        material = material ? material->clone() : std::make_shared<Material>();
+        instance_ = material;
+    }
+    return *material;
+}
+
+void MeshRenderer::onEnabled() {
+    if (auto* rw = world().subsystem<RenderWorld>()) rw->add(*this);
+}
+void MeshRenderer::onDisabled() {
+    if (auto* rw = world().subsystem<RenderWorld>()) rw->remove(*this);
+}
+
+}  // namespace engine

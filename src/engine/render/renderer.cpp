@@ -1,0 +1,294 @@
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <glm/gtc/type_ptr.hpp>
+#include <stdexcept>
+
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl_device.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/render_world.h"
+#include "engine/render/sprites.h"
+#include "engine/render/ui_painter.h"
+
+namespace engine {
+namespace {
+
+struct Frustum {
+    std::array<glm::vec4, 6> planes;
+    explicit Frustum(const glm::mat4& m) {
+        glm::mat4 t = glm::transpose(m);
+        planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+        for (auto& p : planes) p /= glm::length(glm::vec3(p));
+    }
+    bool sees(glm::vec3 c, float r) const {
+        for (const auto& p : planes)
+            if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+        return true;
+    }
+};
+
+const Sprite& spriteOr(std::string_view name, std::string_view fallback) {
+    if (const Sprite* s = Sprites::find(name)) return *s;
+    return Sprites::get(fallback);
+}
+
+void pushQuad(std::vector<gl::SpriteVertex>& out, glm::vec3 c, glm::vec3 ax, glm::vec3 ay, glm::vec4 uv, glm::vec4 color) {
+    gl::SpriteVertex a{c - ax - ay, {uv.x, uv.y}, color};
+    gl::SpriteVertex b{c + ax - ay, {uv.z, uv.y}, color};
+    gl::SpriteVertex d{c + ax + ay, {uv.z, uv.w}, color};
+    gl::SpriteVertex e{c - ax + ay, {uv.x, uv.w}, color};
+    out.insert(out.end(), {a, b, d, a, d, e});
+}
+
+void setFog(GLint colorLoc, GLint rangeLoc, const Lighting& l, glm::vec3 fogColor) {
+    glUniform3fv(colorLoc, 1, glm::value_ptr(fogColor));
+    glUniform3f(rangeLoc, l.fogStart, l.fogEnd, l.fog ? 1.0f : 0.0f);
+}
+}  // namespace
+
+Renderer::Renderer(World& world) : world_(world), renderWorld_(ensureRenderWorld(world)) {
+    device_ = std::make_unique<gl::Device>();
+    ui_ = std::make_unique<UiPainter>(world, *device_);
+}
+
+Renderer::~Renderer() { releaseGpu(); }
+
+void Renderer::releaseGpu() {
+    if (!device_) return;
+    ui_.reset();
+    device_.reset();
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (colorRb_) glDeleteRenderbuffers(1, &colorRb_);
+    if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
+    fbo_ = colorRb_ = depthRb_ = 0;
+    frameSize_ = {0, 0};
+}
+
+void Renderer::ensureFrame(glm::ivec2 size) {
+    if (fbo_ && size == frameSize_) return;
+    if (!fbo_) {
+        glGenFramebuffers(1, &fbo_);
+        glGenRenderbuffers(1, &colorRb_);
+        glGenRenderbuffers(1, &depthRb_);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        logError("render: the frame buffer is incomplete at " + std::to_string(size.x) + "x" + std::to_string(size.y));
+    frameSize_ = size;
+}
+
+void Renderer::render() {
+    if (!device_) return;
+    stats_ = {};
+    glm::vec2 s = world_.input().screenSize();
+    glm::ivec2 size{std::max(1, static_cast<int>(std::lround(s.x))), std::max(1, static_cast<int>(std::lround(s.y)))};
+    ensureFrame(size);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    Camera* camera = renderWorld_.mainCamera();
+    glm::vec4 clear = camera ? camera->clearColor : backgroundColor;
+    glClearColor(clear.r, clear.g, clear.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (camera) drawScene(*camera, size);
+    ui_->draw(size, stats_);
+    glBindVertexArray(0);
+    if (++frames_ % 120 == 0) device_->collectGarbage();
+}
+
+void Renderer::drawScene(Camera& camera, glm::ivec2 size) {
+    const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
+    const glm::mat4 view = camera.viewMatrix();
+    const glm::mat4 viewProj = camera.projectionMatrix(aspect) * view;
+    const SceneObject& camObj = camera.object();
+    const glm::vec3 camPos = camObj.position();
+    const glm::vec3 camFwd = camObj.forward();
+    const Frustum frustum(viewProj);
+    const glm::vec3 fogColor = lighting.fogFollowsClearColor ? glm::vec3(camera.clearColor) : lighting.fogColor;
+
+    opaque_.clear();
+    transparent_.clear();
+    shadows_.clear();
+    for (MeshRenderer* r : renderWorld_.meshRenderers()) {
+        if (!r->mesh || !r->material || r->mesh->indices().empty()) continue;
+        glm::mat4 model = r->object().worldMatrix();
+        glm::vec3 center{model[3]};
+        float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                glm::length(glm::vec3(model[2]))});
+        float radius = r->mesh->boundingRadius() * scale;
+        if (r->castShadow) {
+            float ground = groundHeight ? groundHeight(center) : 0.0f;
+            float h = std::max(0.0f, center.y - ground);
+            float fade = lighting.shadowFadeHeight > 0 ? 1.0f - h / lighting.shadowFadeHeight : 1.0f;
+            float sr = r->shadowRadius > 0
+                           ? r->shadowRadius
+                           : r->mesh->boundingRadius() *
+                                 std::max(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[2]))) * 0.9f;
+            if (fade > 0 && sr > 0 && frustum.sees({center.x, ground, center.z}, sr))
+                shadows_.push_back({{center.x, ground + 0.02f, center.z}, sr * (1.0f + 0.15f * (1.0f - fade)),
+                                    lighting.shadowOpacity * fade * r->material->color.a});
+        }
+        if (!frustum.sees(center, radius)) {
+            ++stats_.meshesCulled;
+            continue;
+        }
+        const Material& m = *r->material;
+        float depth = glm::dot(center - camPos, camFwd);
+        std::uint64_t key = (m.mainTexture ? m.mainTexture->id() : 0) << 32 | (r->mesh->id() & 0xffffffffu);
+        (m.transparent ? transparent_ : opaque_).push_back({r, model, depth, key});
+    }
+    std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
+        return a.key != b.key ? a.key < b.key : a.depth < b.depth;
+    });
+    std::stable_sort(transparent_.begin(), transparent_.end(),
+                     [](const Item& a, const Item& b) { return a.depth > b.depth; });
+
+    const auto& mp = device_->meshProgram();
+    GLuint white = device_->texture(Sprites::texture("white"));
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // The view keeps +x on the screen's right, which mirrors the frame: fronts come out clockwise.
+    glFrontFace(GL_CW);
+    glUseProgram(mp.id);
+    glUniformMatrix4fv(mp.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glm::vec3 ld = glm::length(lighting.direction) > 0 ? glm::normalize(lighting.direction) : glm::vec3(0, -1, 0);
+    glUniform3fv(mp.lightDir, 1, glm::value_ptr(ld));
+    glUniform3fv(mp.lightColor, 1, glm::value_ptr(lighting.color));
+    glUniform3fv(mp.ambient, 1, glm::value_ptr(lighting.ambient));
+    glUniform3fv(mp.cameraPos, 1, glm::value_ptr(camPos));
+    setFog(mp.fogColor, mp.fogRange, lighting, fogColor);
+    glUniform1i(mp.tex, 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    auto drawItem = [&](const Item& it) {
+        const Material& m = *it.renderer->material;
+        const gl::MeshBuffers& mb = device_->mesh(it.renderer->mesh);
+        glBindTexture(GL_TEXTURE_2D, m.mainTexture ? device_->texture(m.mainTexture) : white);
+        glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(it.model)));
+        glUniformMatrix4fv(mp.model, 1, GL_FALSE, glm::value_ptr(it.model));
+        glUniformMatrix3fv(mp.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
+        glUniform4fv(mp.color, 1, glm::value_ptr(m.color));
+        glUniform4f(mp.uvTransform, m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
+        glUniform1i(mp.lit, m.lit ? 1 : 0);
+        glUniform3f(mp.fogRange, lighting.fogStart, lighting.fogEnd, lighting.fog && m.fog ? 1.0f : 0.0f);
+        if (m.doubleSided)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
+        glBindVertexArray(mb.vao);
+        glDrawElements(GL_TRIANGLES, mb.count, GL_UNSIGNED_INT, nullptr);
+        ++stats_.drawCalls;
+        ++stats_.meshesDrawn;
+    };
+
+    glDisable(GL_BLEND);
+    for (const Item& it : opaque_) drawItem(it);
+
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    drawShadows(viewProj);
+    // drawShadows switched programs; back to the mesh program for transparent meshes.
+    glUseProgram(mp.id);
+    for (const Item& it : transparent_) {
+        if (it.renderer->material->additive)
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        drawItem(it);
+    }
+
+    const auto& sp = device_->spriteProgram();
+    glUseProgram(sp.id);
+    glUniformMatrix4fv(sp.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform1i(sp.tex, 0);
+    glUniform3fv(sp.cameraPos, 1, glm::value_ptr(camPos));
+    setFog(sp.fogColor, sp.fogRange, lighting, fogColor);
+    glDisable(GL_CULL_FACE);
+    drawParticles(camObj.right(), camObj.up());
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+}
+
+void Renderer::drawShadows(const glm::mat4& viewProj) {
+    stats_.shadows = static_cast<int>(shadows_.size());
+    if (shadows_.empty()) return;
+    const auto& sp = device_->spriteProgram();
+    glUseProgram(sp.id);
+    glUniformMatrix4fv(sp.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform1i(sp.tex, 0);
+    glUniform3f(sp.fogRange, 0, 1, 0);
+    sprites_.clear();
+    for (const Shadow& s : shadows_)
+        pushQuad(sprites_, s.position, {s.radius, 0, 0}, {0, 0, s.radius}, {0, 0, 1, 1}, {1, 1, 1, s.alpha});
+    glBindTexture(GL_TEXTURE_2D, device_->texture(Sprites::texture("shadow")));
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    glDisable(GL_CULL_FACE);
+    device_->drawSprites(sprites_.data(), sprites_.size());
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    ++stats_.drawCalls;
+}
+
+void Renderer::drawParticles(glm::vec3 right, glm::vec3 up) {
+    for (ParticleSystem* ps : renderWorld_.particleSystems()) {
+        const auto& parts = ps->particles();
+        if (parts.empty()) continue;
+        const Sprite& sprite = spriteOr(ps->sprite, "particle");
+        glm::mat4 local = ps->worldSpace ? glm::mat4(1.0f) : ps->object().worldMatrix();
+        sprites_.clear();
+        for (const Particle& p : parts) {
+            float t = glm::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+            float size = p.size * glm::mix(1.0f, ps->endSize, t) * 0.5f;
+            glm::vec4 color = p.color * glm::mix(glm::vec4(1.0f), ps->endTint, t);
+            glm::vec3 c = ps->worldSpace ? p.position : glm::vec3(local * glm::vec4(p.position, 1.0f));
+            float cs = std::cos(p.rotation), sn = std::sin(p.rotation);
+            glm::vec3 ax = (right * cs + up * sn) * size, ay = (up * cs - right * sn) * size;
+            pushQuad(sprites_, c, ax, ay, sprite.uv, color);
+        }
+        stats_.particles += static_cast<int>(parts.size());
+        if (ps->additive)
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBindTexture(GL_TEXTURE_2D, device_->texture(sprite.texture));
+        device_->drawSprites(sprites_.data(), sprites_.size());
+        ++stats_.drawCalls;
+    }
+}
+
+std::vector<std::uint8_t> Renderer::readPixels() const {
+    std::vector<std::uint8_t> out;
+    if (!fbo_ || frameSize_.x <= 0) return out;
+    const auto w = static_cast<std::size_t>(frameSize_.x), h = static_cast<std::size_t>(frameSize_.y);
+    std::vector<std::uint8_t> raw(w * h * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, frameSize_.x, frameSize_.y, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    out.resize(raw.size());
+    for (std::size_t y = 0; y < h; ++y)
+        std::copy_n(raw.begin() + static_cast<std::ptrdiff_t>((h - 1 - y) * w * 4), w * 4,
+                    out.begin() + static_cast<std::ptrdiff_t>(y * w * 4));
+    return out;
+}
+
+}  // namespace engine
