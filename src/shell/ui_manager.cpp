@@ -2,7 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/store/settings_store.h"
-#include "engine/tween/tweens.h"
+#include "engine/tween/ui_tweens.h"
 #include "progression/shop_manager.h"
 #include "shell/message.h"
 #include "shell/saved_keys.h"
@@ -79,27 +79,15 @@ void UIManager::PlayerActive(int num) {
     shopPlayerObjs.at(static_cast<std::size_t>(num))->setActive(true);
 }
 
-namespace {
-// Tweens a widget's anchored position with the project's default easing.
-void slideTo(engine::UiRect& rect, glm::vec2 end, float seconds) {
-    auto r = rect.handleAs<engine::UiRect>();
-    engine::tweens(rect.world())
-        .to(
-            rect.object(), [r] { return r->anchoredPosition; }, [r](glm::vec2 v) { r->anchoredPosition = v; }, end,
-            seconds)
-        .bindTo(rect);
-}
-}  // namespace
-
 void UIManager::SettingButton() {
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         engine::UiRect& b = *buttons[i];
         if (b.object().activeInHierarchy()) {
-            slideTo(b, {0.0f, 0.0f}, 0.1f);
+            engine::tweenAnchorPos(b, {0.0f, 0.0f}, 0.1f);
             b.object().setActive(false);
         } else {
             b.object().setActive(true);
-            slideTo(b, {0.0f, -110.0f * static_cast<float>(i + 1)}, 0.3f);
+            engine::tweenAnchorPos(b, {0.0f, -110.0f * static_cast<float>(i + 1)}, 0.3f);
         }
     }
 }

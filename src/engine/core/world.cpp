@@ -20,7 +20,11 @@ void reportCallbackError(const std::string& where, const std::exception_ptr& err
 
 namespace {
 World* g_current = nullptr;
+std::vector<World*>& liveWorlds() {
+    static std::vector<World*> v;
+    return v;
 }
+}  // namespace
 
 World& World::current() {
     if (!g_current) throw MissingObjectError("no world is running");
@@ -29,7 +33,10 @@ World& World::current() {
 World* World::currentOrNull() { return g_current; }
 void World::makeCurrent() { g_current = this; }
 
-World::World() : previousCurrent_(g_current) { g_current = this; }
+World::World() {
+    liveWorlds().push_back(this);
+    g_current = this;
+}
 
 World::~World() {
     // Objects first (their hooks may still talk to subsystems), then routines, then subsystems.
@@ -43,7 +50,8 @@ World::~World() {
     componentGraveyard_.clear();
     objects_.clear();
     while (!subsystems_.empty()) subsystems_.pop_back();
-    if (g_current == this) g_current = previousCurrent_;
+    std::erase(liveWorlds(), this);
+    if (g_current == this) g_current = liveWorlds().empty() ? nullptr : liveWorlds().back();
 }
 
 // --- errors

@@ -170,7 +170,8 @@ public:
     }
     void reportError(Component& c, const char* what, const std::exception_ptr& e);
 
-    // The world that game code is running in (the last one made current).
+    // The world that game code is running in: the last one made current, or else the
+    // newest one still alive.
     static World& current();
     static World* currentOrNull();
     void makeCurrent();
@@ -244,7 +245,6 @@ private:
     bool focused_ = true;
     std::vector<bool> focusQueue_;
     bool inFrame_ = false;
-    World* previousCurrent_ = nullptr;
 };
 
 }  // namespace engine

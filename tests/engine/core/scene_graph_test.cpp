@@ -177,3 +177,17 @@ TEST(InputLatch, PressAndReleaseInOneFrameAreBothSeen) {
     EXPECT_FALSE(w.input().keyPressed("Left"));
     EXPECT_TRUE(w.input().keyHeld("Left"));
 }
+
+TEST(CurrentWorld, FallsBackToALiveWorldWhenTheCurrentOneGoes) {
+    auto a = std::make_unique<World>();
+    auto b = std::make_unique<World>();
+    EXPECT_EQ(&World::current(), b.get());
+    a.reset();
+    EXPECT_EQ(&World::current(), b.get());
+    auto c = std::make_unique<World>();
+    b->makeCurrent();
+    b.reset();
+    EXPECT_EQ(&World::current(), c.get());
+    c.reset();
+    EXPECT_EQ(World::currentOrNull(), nullptr);
+}
