@@ -31,7 +31,9 @@ struct Args {
 std::int64_t positive(std::string_view option, std::string_view text, std::int64_t max) {
     auto v = parseInteger<std::int64_t>(text);
     if (!v || *v <= 0 || *v > max)
-        throw UsageError(std::string(option) + " expects a positive whole number, got '" + std::string(text) + "'");
+        throw UsageError(std::string(option) + " expects a positive whole number" +
+                         (max < std::numeric_limits<std::int64_t>::max() ? " up to " + std::to_string(max) : "") +
+                         ", got '" + std::string(text) + "'");
     return *v;
 }
 

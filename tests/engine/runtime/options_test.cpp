@@ -51,6 +51,7 @@ TEST(Options, BadLinesNameTheOptionAndWhatItExpects) {
         {{"--frames", "5x"}, "--frames expects a positive"},
         {{"--fps", "0"}, "--fps expects a positive"},
         {{"--fps", "-60"}, "--fps expects a positive"},
+        {{"--fps", "5000"}, "--fps expects a positive whole number up to 1000"},
         {{"--size", "540"}, "--size expects WIDTHxHEIGHT"},
         {{"--size", "0x960"}, "--size expects WIDTHxHEIGHT"},
         {{"--size", "540x-1"}, "--size expects WIDTHxHEIGHT"},
