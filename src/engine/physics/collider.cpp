@@ -6,6 +6,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 
@@ -39,9 +40,8 @@ void Collider::setLayer(int layer) {
 }
 
 RigidBody* Collider::attachedBody() const {
-    if (!activeAndEnabled()) return nullptr;
-    RigidBody* rb = object().get<RigidBody>();
-    return rb && rb->simulated() && rb->activeAndEnabled() ? rb : nullptr;
+    if (!proxy_ || !proxy_->body || proxy_->body->active != proxy_) return nullptr;
+    return proxy_->body->component;
 }
 
 void Collider::onEnabled() {

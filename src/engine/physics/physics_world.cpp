@@ -407,6 +407,8 @@ void PhysicsWorld::fixedStep(float dt) {
         if (rb.drag() > 0) b.rigid->setLinearVelocity(b.rigid->getLinearVelocity() * (1.0f / (1.0f + rb.drag() * dt)));
         if (rb.angularDrag() > 0)
             b.rigid->setAngularVelocity(b.rigid->getAngularVelocity() * (1.0f / (1.0f + rb.angularDrag() * dt)));
+        if (glm::any(rb.rotationLocks()))
+            b.rigid->setAngularVelocity(b.rigid->getAngularVelocity() * b.rigid->getAngularFactor());
         b.preStepVelocity = toGlm(b.rigid->getLinearVelocity());
     }
     stepping_ = true;

@@ -73,7 +73,7 @@ glm::vec3 RigidBody::angularVelocity() const { return detail::toGlm(body_->getAn
 
 void RigidBody::setAngularVelocity(glm::vec3 w) {
     if (!finite(w)) throw std::invalid_argument("rigid body angular velocity must be finite");
-    body_->setAngularVelocity(detail::toBt(w));
+    body_->setAngularVelocity(detail::toBt(w) * body_->getAngularFactor());
 }
 
 void RigidBody::addForce(glm::vec3 f, ForceMode mode) {
