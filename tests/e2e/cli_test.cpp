@@ -118,4 +118,16 @@ TEST_F(Cli, QuitLineEndsAHeadlessRunAndLogFileKeepsEverything) {
     EXPECT_EQ(text.find("\"frame\":9"), std::string::npos) << text;
 }
 
+TEST_F(Cli, ScreenshotsOfHeadlessAndWindowedRuns) {
+    for (const char* mode : {"--headless ", ""}) {
+        fs::path png = dir_ / "shot.png";
+        fs::remove(png);
+        Result r = run(std::string(mode) + "--frames 3 --screenshot '" + png.string() + "'");
+        ASSERT_EQ(r.code, 0) << mode << r.out << r.err;
+        std::string bytes = slurp(png);
+        ASSERT_GE(bytes.size(), 8u) << mode << r.out;
+        EXPECT_EQ(bytes.substr(1, 3), "PNG") << mode;
+    }
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/core/random.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/user_data_dir.h"
+#include "engine/render/desktop_backend.h"
 #include "engine/runtime/dump.h"
 #include "engine/store/settings_store.h"
 #include "engine/tween/tweens.h"
@@ -72,7 +73,16 @@ private:
 };
 
 RuntimeHooks& runtimeHooks() {
-    static RuntimeHooks hooks;
+    static RuntimeHooks hooks = [] {
+        RuntimeHooks h;
+        h.makeDesktopBackend = [](World& world, const BackendRequest& r) -> std::unique_ptr<Backend> {
+            std::string error;
+            auto backend = makeDesktopBackend(world, r.size, r.offscreen, &error);
+            if (!backend) logError("Window: " + error);
+            return backend;
+        };
+        return h;
+    }();
     return hooks;
 }
 

@@ -40,11 +40,13 @@ using BackendFactory = std::function<std::unique_ptr<Backend>(World&, const Back
 // simply skipped.
 struct RuntimeHooks {
     // The desktop window, or with request.offscreen an offscreen surface for --headless
-    // --screenshot. Filled in by the renderer (engine/render). Empty: every run is headless.
+    // --screenshot. runtimeHooks() fills it with engine/render's desktop backend. Empty: every
+    // run is headless.
     BackendFactory makeDesktopBackend;
 };
 
-// The process-wide hooks that runMain uses; set fields before calling it.
+// The process-wide hooks that runMain uses (the desktop backend of engine/render by default);
+// set fields before calling it.
 RuntimeHooks& runtimeHooks();
 
 class Runtime {
