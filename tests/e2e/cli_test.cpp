@@ -1,67 +1,12 @@
-// Runs the real game binary the way a test harness or a player would.
-#include <gtest/gtest.h>
-#include <unistd.h>
+// The command line, scripts and dumps, through the real binary.
+#include "cli_fixture.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include <nlohmann/json.hpp>
-
-namespace {
+using e2e::Cli;
+using e2e::objectAt;
+using e2e::Result;
 namespace fs = std::filesystem;
 
-struct Result {
-    int code = -1;
-    std::string out, err;
-    std::vector<std::string> lines() const {
-        std::vector<std::string> v;
-        std::istringstream in(out);
-        for (std::string l; std::getline(in, l);) v.push_back(l);
-        return v;
-    }
-};
-
-class Cli : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("zavtik-e2e-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path write(const std::string& name, const std::string& text) {
-        fs::path p = dir_ / name;
-        std::ofstream(p) << text;
-        return p;
-    }
-    static std::string slurp(const fs::path& p) {
-        std::ifstream in(p);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    Result run(const std::string& args) {
-        fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-        std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(ZAVTIK_BIN) + "' " + args +
-                          " >'" + out.string() + "' 2>'" + err.string() + "'";
-        int status = std::system(cmd.c_str());
-        Result r;
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = slurp(out);
-        r.err = slurp(err);
-        return r;
-    }
-    fs::path dir_;
-};
-
-TEST_F(Cli, DumpPrintsOneJsonLineWithTheTitle) {
+TEST_F(Cli, DumpPrintsOneJsonLineOfTheGameScene) {
     auto script = write("s.txt", "# after the second frame\n1 dump\n");
     Result r = run("--headless --frames 3 --script '" + script.string() + "'");
     ASSERT_EQ(r.code, 0) << r.out << r.err;
@@ -71,16 +16,10 @@ TEST_F(Cli, DumpPrintsOneJsonLineWithTheTitle) {
     ASSERT_EQ(dumps.size(), 1u) << r.out;
     auto j = nlohmann::json::parse(dumps[0]);
     EXPECT_EQ(j["frame"], 1);
-    bool found = false;
-    for (auto& o : j["objects"]) {
-        std::string path = o["path"];
-        if (path.size() >= 12 && path.compare(path.size() - 12, 12, "Canvas/title") == 0) {
-            found = true;
-            EXPECT_EQ(o["text"], "Zavtik");
-            EXPECT_EQ(o["activeInHierarchy"], true);
-        }
-    }
-    EXPECT_TRUE(found) << dumps[0];
+    auto level = objectAt(j, "HomePanel/homeLevelText");
+    ASSERT_FALSE(level.is_null()) << dumps[0];
+    EXPECT_EQ(level["text"], "Level 1");
+    EXPECT_EQ(level["activeInHierarchy"], true);
     // Every other line is a log line.
     for (auto& l : r.lines())
         EXPECT_TRUE(l.rfind("DUMP ", 0) == 0 || l.rfind("INFO ", 0) == 0 || l.rfind("ERROR ", 0) == 0) << l;
@@ -130,4 +69,3 @@ TEST_F(Cli, ScreenshotsOfHeadlessAndWindowedRuns) {
     }
 }
 
-}  // namespace

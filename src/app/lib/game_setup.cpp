@@ -1,21 +1,45 @@
 #include "app/lib/game_setup.h"
 
+#include <memory>
+
+#include "content/game_scene.h"
+#include "core/app_services.h"
+#include "core/haptics.h"
 #include "engine/runtime/runtime.h"
-#include "engine/ui/ui_rect.h"
-#include "engine/ui/widgets.h"
+#include "services/app_services_desktop.h"
+#include "services/haptics_rumble.h"
 
 namespace zavtik {
+namespace {
+
+// Owns the game's service implementations for the life of the world and makes them the
+// current ones; haptic patterns advance with real time every frame.
+class GameServices : public engine::Subsystem {
+public:
+    explicit GameServices(bool withDevices) {
+        if (withDevices) {
+            haptics_ = std::make_unique<HapticsRumble>();
+            SetCurrentHaptics(haptics_.get());
+        }
+        SetCurrentAppServices(&appServices_);
+    }
+    ~GameServices() override {
+        if (haptics_) SetCurrentHaptics(nullptr);
+        SetCurrentAppServices(nullptr);
+    }
+    void animate(const engine::Time& time) override { CurrentHaptics().Update(time.unscaledDeltaTime); }
+
+private:
+    std::unique_ptr<HapticsRumble> haptics_;
+    AppServicesDesktop appServices_;
+};
+
+}  // namespace
 
 void setupGame(engine::Runtime& runtime) {
-    // A starting point: a title on a canvas. The game scene from content/ replaces it.
-    runtime.world().registerScene(0, [](engine::World& world) {
-        auto& game = world.create("Game");
-        auto& canvas = world.create("Canvas", &game);
-        canvas.add<engine::Canvas>();
-        auto& title = world.create("title", &canvas);
-        title.add<engine::UiRect>().stretch();
-        title.add<engine::Text>().text = "Zavtik";
-    });
+    // Gamepads rumble only in a real run; headless runs have no devices.
+    runtime.world().addSubsystem<GameServices>(!runtime.simulatedClock());
+    registerGameScene(runtime.world());
 }
 
 }  // namespace zavtik

@@ -1,5 +1,5 @@
 #pragma once
-// The composition root of the game: registers the scenes with the runtime.
+// The composition root of the game: the services it talks to and its scene.
 namespace engine {
 class Runtime;
 }
