@@ -101,12 +101,12 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aShape;
-layout(location = 4) in vec2 aLocal;
+layout(location = 4) in vec4 aLocal;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vShape;
-out vec2 vLocal;
+out vec4 vLocal;
 void main() {
     vUv = aUv;
     vColor = aColor;
@@ -120,7 +120,7 @@ const char* kUiFs = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vShape;
-in vec2 vLocal;
+in vec4 vLocal;
 uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
@@ -135,8 +135,9 @@ void main() {
     }
     vec4 c = vColor * t;
     if (vShape.x > 1.5) {
-        vec2 q = abs(vLocal) - vShape.yz + vec2(vShape.w);
+        vec2 q = abs(vLocal.xy) - vShape.yz + vec2(vShape.w);
         float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.w;
+        if (vLocal.z > 0.0) dist = abs(dist + vLocal.z * 0.5) - vLocal.z * 0.5;
         c.a *= clamp(0.5 - dist, 0.0, 1.0);
     }
     fragColor = c;
@@ -245,7 +246,7 @@ Device::Device() {
     attrib(1, 2, us, offsetof(UiVertex, uv));
     attrib(2, 4, us, offsetof(UiVertex, color));
     attrib(3, 4, us, offsetof(UiVertex, shape));
-    attrib(4, 2, us, offsetof(UiVertex, local));
+    attrib(4, 4, us, offsetof(UiVertex, local));
     glBindVertexArray(0);
 }
 

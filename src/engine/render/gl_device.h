@@ -44,14 +44,14 @@ struct SpriteVertex {
 };
 
 // A vertex of the UI stream. `shape`: x = mode (0 textured, 1 text mask, 2 rounded box),
-// yz = half size of the box in pixels, w = corner radius in pixels; `local` = position from
-// the box centre in pixels.
+// yz = half size of the box in pixels, w = corner radius in pixels; `local`: xy = position
+// from the box centre in pixels, z = ring thickness in pixels (0: filled).
 struct UiVertex {
     glm::vec2 position;
     glm::vec2 uv;
     glm::vec4 color;
     glm::vec4 shape;
-    glm::vec2 local;
+    glm::vec4 local;
 };
 
 class Device {

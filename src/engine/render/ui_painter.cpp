@@ -1,10 +1,236 @@
 #include "engine/render/ui_painter.h"
 
-namespace engine {
+#include <algorithm>
+#include <cmath>
 
-UiPainter::UiPainter(World& world, gl::Device& device) : world_(world), device_(device) {}
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/render/sprites.h"
+
+namespace engine {
+namespace {
+constexpr float kTau = 6.28318531f;
+
+template <class T>
+const T* running(const SceneObject& o) {
+    const T* c = o.get<T>();
+    return c && c->activeAndEnabled() ? c : nullptr;
+}
+
+glm::vec2 onSquare(float angle) {
+    glm::vec2 d{std::cos(angle), std::sin(angle)};
+    float m = std::max(std::abs(d.x), std::abs(d.y));
+    return glm::vec2(0.5f) + d / m * 0.5f;
+}
+}  // namespace
+
+void appendFillTriangles(FillMethod method, float amount, int origin, bool clockwise, std::vector<glm::vec2>& out) {
+    float f = std::clamp(amount, 0.0f, 1.0f);
+    auto quad = [&](glm::vec2 a, glm::vec2 b) {
+        out.insert(out.end(), {a, {b.x, a.y}, b, a, b, {a.x, b.y}});
+    };
+    if (method == FillMethod::None || f >= 1.0f) {
+        quad({0, 0}, {1, 1});
+        return;
+    }
+    if (f <= 0.0f) return;
+    switch (method) {
+        case FillMethod::Horizontal:
+            if (origin == 1)
+                quad({1 - f, 0}, {1, 1});
+            else
+                quad({0, 0}, {f, 1});
+            return;
+        case FillMethod::Vertical:
+            if (origin == 1)
+                quad({0, 1 - f}, {1, 1});
+            else
+                quad({0, 0}, {1, f});
+            return;
+        case FillMethod::Radial360: {
+            const float starts[4] = {kTau / 4, 0.0f, kTau * 3 / 4, kTau / 2};  // top, right, bottom, left
+            float a0 = starts[std::clamp(origin, 0, 3)];
+            float dir = clockwise ? -1.0f : 1.0f;
+            float sweep = f * kTau;
+            // The sweep's corners: between them the square's sides are straight.
+            float progress[8];
+            int n = 0;
+            progress[n++] = 0.0f;
+            for (int k = 0; k < 4; ++k) {
+                float corner = kTau / 8 + static_cast<float>(k) * kTau / 4;
+                float p = std::fmod((corner - a0) * dir + 2 * kTau, kTau);
+                if (p > 0 && p < sweep) progress[n++] = p;
+            }
+            progress[n++] = sweep;
+            for (int i = 1; i < n; ++i)  // a handful of values: insertion sort
+                for (int j = i; j > 0 && progress[j - 1] > progress[j]; --j) std::swap(progress[j - 1], progress[j]);
+            const glm::vec2 c{0.5f, 0.5f};
+            for (int i = 0; i + 1 < n; ++i) {
+                glm::vec2 p0 = onSquare(a0 + dir * progress[i]), p1 = onSquare(a0 + dir * progress[i + 1]);
+                out.insert(out.end(), {c, p0, p1});
+            }
+            return;
+        }
+        case FillMethod::None: return;
+    }
+}
+
+UiPainter::UiPainter(World& world, gl::Device& device)
+    : world_(world), device_(device), order_(world), white_(Sprites::texture("white")) {}
+
 UiPainter::~UiPainter() = default;
 
-void UiPainter::draw(glm::ivec2, Renderer::Stats&) {}
+void UiPainter::use(const TexturePtr& t) {
+    if (current_ && current_->id() == t->id()) return;
+    flush();
+    current_ = t;
+}
+
+void UiPainter::flush() {
+    if (verts_.empty() || !current_) return;
+    glBindTexture(GL_TEXTURE_2D, device_.texture(current_));
+    device_.drawUi(verts_.data(), verts_.size());
+    if (stats_) {
+        stats_->uiVertices += static_cast<int>(verts_.size());
+        ++stats_->drawCalls;
+    }
+    verts_.clear();
+}
+
+void UiPainter::box(const Rect& r, glm::vec4 color, float radiusPx, float ring) {
+    use(white_);
+    glm::vec2 half = glm::abs(r.size) * 0.5f;
+    glm::vec2 c = r.center();
+    glm::vec4 shape{2.0f, half.x, half.y, std::min(radiusPx, std::min(half.x, half.y))};
+    glm::vec2 pad{1.0f};
+    glm::vec2 a = c - half - pad, b = c + half + pad;
+    auto v = [&](glm::vec2 p) { return gl::UiVertex{p, {0.5f, 0.5f}, color, shape, {p - c, ring, 0}}; };
+    verts_.insert(verts_.end(), {v(a), v({b.x, a.y}), v(b), v(a), v(b), v({a.x, b.y})});
+}
+
+void UiPainter::drawImage(const Rect& r, const Image& img, glm::vec4 color, float radiusPx) {
+    const Sprite* sprite = nullptr;
+    if (!img.sprite.empty()) {
+        sprite = Sprites::find(img.sprite);
+        if (!sprite && missingSprites_.insert(img.sprite).second)
+            logError("render: no sprite named '" + img.sprite + "' (drawn as a plain rectangle)");
+    }
+    use(sprite ? sprite->texture : white_);
+    glm::vec4 uv = sprite ? sprite->uv : glm::vec4(0, 0, 1, 1);
+    glm::vec2 half = glm::abs(r.size) * 0.5f;
+    float radius = std::min(radiusPx, std::min(half.x, half.y));
+    glm::vec4 shape{radius > 0 ? 2.0f : 0.0f, half.x, half.y, radius};
+    tris_.clear();
+    appendFillTriangles(img.fill, img.fillAmount, img.fillOrigin, img.fillClockwise, tris_);
+    for (glm::vec2 t : tris_) {
+        glm::vec2 p = r.min + t * r.size;
+        glm::vec2 tuv{uv.x + (uv.z - uv.x) * t.x, uv.y + (uv.w - uv.y) * t.y};
+        verts_.push_back({p, tuv, color, shape, {(t - 0.5f) * r.size, 0, 0}});
+    }
+}
+
+void UiPainter::drawScrollbar(const Rect& r, const Scrollbar& sb, bool hasTrack) {
+    glm::vec2 half = glm::abs(r.size) * 0.5f;
+    if (!hasTrack) box(r, {0, 0, 0, 0.25f}, std::min(half.x, half.y));
+    bool horizontal = sb.direction == ScrollDirection::LeftToRight || sb.direction == ScrollDirection::RightToLeft;
+    bool reversed = sb.direction == ScrollDirection::RightToLeft || sb.direction == ScrollDirection::TopToBottom;
+    float size = std::clamp(sb.size, 0.0f, 1.0f);
+    float v = std::clamp(sb.value(), 0.0f, 1.0f);
+    int axis = horizontal ? 0 : 1;
+    float len = r.size[axis];
+    float handleLen = len * size;
+    float start = (len - handleLen) * (reversed ? 1.0f - v : v);
+    Rect h = r;
+    h.min[axis] = r.min[axis] + start;
+    h.size[axis] = handleLen;
+    glm::vec2 hh = glm::abs(h.size) * 0.5f;
+    box(h, {1, 1, 1, 0.9f}, std::min(hh.x, hh.y));
+}
+
+void UiPainter::drawOutline(const Rect& r, const Outline& o, float radiusPx, float scale) {
+    float w = o.width * scale;
+    if (w <= 0) return;
+    Rect outer{r.min - glm::vec2(w), r.size + glm::vec2(2 * w)};
+    box(outer, o.color, radiusPx + w, w);
+}
+
+void UiPainter::drawText(const Rect& r, const Text& t, float scale) {
+    if (t.text.empty() || scale <= 1e-6f) return;
+    const Font& font = t.bold ? Font::bold() : Font::regular();
+    glm::vec2 boxSize = glm::abs(r.size) / scale;
+    CachedText& c = texts_[&t];
+    TextStyle style{t.fontSize, t.color, t.align, t.wrap, t.richText, 1.0f};
+    bool same = c.usedFrame != 0 && c.text == t.text && c.bold == t.bold && c.box == boxSize &&
+                c.style.fontSize == style.fontSize && c.style.color == style.color && c.style.align == style.align &&
+                c.style.wrap == style.wrap && c.style.richText == style.richText;
+    if (!same) {
+        c.text = t.text;
+        c.bold = t.bold;
+        c.box = boxSize;
+        c.style = style;
+        layoutText(font, t.text, style, boxSize, c.layout);
+    }
+    c.usedFrame = frame_;
+    glm::vec2 origin = glm::min(r.min, r.max());
+    for (const PlacedGlyph& g : c.layout.glyphs) {
+        if (g.codepoint == ' ' || g.color.a <= 0) continue;
+        const GlyphAtlas::Glyph& gl = atlas_.glyph(font, g.codepoint);
+        if (gl.empty) continue;
+        use(atlas_.texture());
+        glm::vec2 a = origin + (g.origin + gl.offset * g.size) * scale;
+        glm::vec2 b = a + gl.size * g.size * scale;
+        glm::vec4 shape{1.0f, 0, 0, 0};
+        auto v = [&](glm::vec2 p, glm::vec2 uv) { return gl::UiVertex{p, uv, g.color, shape, {0, 0, 0, 0}}; };
+        verts_.insert(verts_.end(), {v(a, {gl.uv.x, gl.uv.y}), v({b.x, a.y}, {gl.uv.z, gl.uv.y}), v(b, {gl.uv.z, gl.uv.w}),
+                                     v(a, {gl.uv.x, gl.uv.y}), v(b, {gl.uv.z, gl.uv.w}), v({a.x, b.y}, {gl.uv.x, gl.uv.w})});
+    }
+}
+
+void UiPainter::draw(glm::ivec2 screen, Renderer::Stats& stats) {
+    ++frame_;
+    stats_ = &stats;
+    auto order = order_.drawOrder();
+    if (order.empty()) return;
+    const auto& prog = device_.uiProgram();
+    glUseProgram(prog.id);
+    glUniform2f(prog.screen, static_cast<float>(screen.x), static_cast<float>(screen.y));
+    glUniform1i(prog.tex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    current_.reset();
+
+    for (SceneObject* o : order) {
+        const UiRect* rect = o->get<UiRect>();
+        const Canvas* canvas = rect ? rect->canvas() : o->get<Canvas>();
+        if (!canvas) continue;
+        Rect r = rect ? rect->screenRect() : Rect{{0, 0}, canvas->screenSize()};
+        // Screen pixels per canvas unit for this object, with the local scales of its ancestors.
+        glm::vec3 ls = o->lossyScale(), cs = canvas->object().lossyScale();
+        float rel = std::abs(cs.y) > 1e-8f ? std::abs(ls.y / cs.y) : 0.0f;
+        float scale = canvas->scaleFactor() * rel;
+
+        const Image* img = running<Image>(*o);
+        const Button* btn = running<Button>(*o);
+        float radiusPx = img ? img->cornerRadius * scale : 0.0f;
+        if (img) {
+            glm::vec4 color = img->color;
+            if (btn && btn->pressed()) color *= btn->pressedTint;
+            if (color.a > 0) drawImage(r, *img, color, radiusPx);
+        }
+        if (const Scrollbar* sb = running<Scrollbar>(*o)) drawScrollbar(r, *sb, img != nullptr);
+        if (const Outline* ol = running<Outline>(*o)) drawOutline(r, *ol, radiusPx, scale);
+        if (const Text* t = running<Text>(*o)) drawText(r, *t, scale);
+    }
+    flush();
+    current_.reset();
+    stats_ = nullptr;
+    glDisable(GL_BLEND);
+
+    if (frame_ % 300 == 0)
+        std::erase_if(texts_, [this](const auto& kv) { return frame_ - kv.second.usedFrame > 300; });
+}
 
 }  // namespace engine
