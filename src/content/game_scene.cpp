@@ -3,6 +3,7 @@
 #include <string>
 
 #include "audio/audio_manager.h"
+#include "content/scenery.h"
 #include "content/sound_effects.h"
 #include "content/ui_kit.h"
 #include "progression/shop_manager.h"
@@ -51,27 +52,32 @@ void buildHomePanel(World& w, SceneObject& home, Interface& ui) {
     ui::label(w, home, "title", "ZAVTIK", 170, {{0.5f, 1.0f}, {0, -330}, {1000, 220}}, colors::white);
     ui::label(w, home, "subtitle", "swipe . dodge . collect", 54, {{0.5f, 1.0f}, {0, -470}, {1000, 80}},
               glm::vec4(1, 1, 1, 0.85f));
-    ui.homeLevelText = &ui::label(w, home, "homeLevelText", "Level 1", 96, {{0.5f, 0.0f}, {0, 620}, {800, 130}},
+    auto& levelPill = ui::node(w, home, "levelPill", {{0.5f, 0.0f}, {0, 640}, {520, 140}});
+    auto& pill = levelPill.add<engine::Image>();
+    pill.color = colors::shade;
+    pill.cornerRadius = 70;
+    pill.raycastTarget = false;
+    ui.homeLevelText = &ui::label(w, levelPill, "homeLevelText", "Level 1", 88, {{0.5f, 0.5f}, {0, 4}, {520, 140}},
                                   colors::white);
     ui.startButton = &ui::button(w, home, "StartGame", {{0.5f, 0.0f}, {0, 400}, {620, 190}}, colors::grass,
                                  "PLAY", 96);
     ui.shopButton = &ui::iconButton(w, home, "ShopButton", {{0.0f, 0.0f}, {150, 160}, {170, 170}}, colors::plum,
-                                    "icon_shop");
+                                    "shop");
     ui.colorButton = &ui::iconButton(w, home, "ColorButton", {{1.0f, 0.0f}, {-150, 160}, {170, 170}},
-                                     colors::coral, "icon_palette");
+                                     colors::coral, "palette");
     // The settings button and its fan: sub-buttons sit under it and slide down when opened.
     auto& settings = ui::node(w, home, "Settings", {{0.0f, 1.0f}, {110, -110}, {130, 130}});
     auto& fan = ui::node(w, settings, "fan", {{0.5f, 0.5f}, {0, 0}, {130, 130}});
     ui.soundButton = &ui::iconButton(w, fan, "soundButton", {{0.5f, 0.5f}, {0, 0}, {104, 104}}, colors::sky,
-                                     "icon_sound_on");
+                                     "sound_on");
     ui.vaibrateButton = &ui::iconButton(w, fan, "vaibrateButton", {{0.5f, 0.5f}, {0, 0}, {104, 104}},
-                                        colors::sky, "icon_vibrate_on");
+                                        colors::sky, "vibration_on");
     for (auto* b : {ui.soundButton, ui.vaibrateButton}) {
         b->object().setActive(false);
         ui.fanButtons.push_back(&b->object().require<engine::UiRect>());
     }
     ui.settingButton = &ui::iconButton(w, settings, "SettingButton", {{0.5f, 0.5f}, {0, 0}, {130, 130}},
-                                       colors::ink, "icon_settings");
+                                       colors::ink, "settings");
 }
 
 void buildGamePlayPanel(World& w, SceneObject& play, Interface& ui) {
@@ -92,7 +98,7 @@ void buildEndPanels(World& w, Interface& ui) {
     auto& shop = *ui.panels[static_cast<int>(DisplayPanel::ShopPanel)];
     ui::label(w, shop, "title", "SHOP", 120, {{0.5f, 1.0f}, {0, -300}, {900, 160}});
     ui.backButton = &ui::iconButton(w, shop, "BackButton", {{0.0f, 1.0f}, {110, -300}, {130, 130}}, colors::ink,
-                                    "icon_back");
+                                    "back");
 
     auto& done = *ui.panels[static_cast<int>(DisplayPanel::LevelCompletePanel)];
     ui::label(w, done, "title", "LEVEL COMPLETE", 110, {{0.5f, 1.0f}, {0, -420}, {1000, 160}}, colors::sun);
@@ -174,6 +180,9 @@ void buildGameScene(World& w) {
     shopObj.add<ShopManager>();
     w.create("PlayerController").add<PlayerController>();
 
+    buildMainCamera(w);
+    buildStartScenery(w);
+
     // Shop previews, one per character number; the shop fills them with the models.
     auto& previews = w.create("ShopPreviews");
     for (int i = 0; i < 10; ++i) {
@@ -214,8 +223,8 @@ void buildGameScene(World& w) {
     audio.sound = audioObj.add<engine::AudioSource>().handleAs<engine::AudioSource>();
     audio.sound2 = audioObj.add<engine::AudioSource>().handleAs<engine::AudioSource>();
     audio.sounds = soundTable();
-    audio.soundToggleSprite = {"icon_sound_off", "icon_sound_on"};
-    audio.vaibrateToggleSprite = {"icon_vibrate_off", "icon_vibrate_on"};
+    audio.soundToggleSprite = {"sound_off", "sound_on"};
+    audio.vaibrateToggleSprite = {"vibration_off", "vibration_on"};
     audio.soundButton = ui.soundButton->handleAs<engine::Button>();
     audio.vaibrateButton = ui.vaibrateButton->handleAs<engine::Button>();
 }

@@ -16,7 +16,7 @@ TEST_F(Cli, DumpPrintsOneJsonLineOfTheGameScene) {
     ASSERT_EQ(dumps.size(), 1u) << r.out;
     auto j = nlohmann::json::parse(dumps[0]);
     EXPECT_EQ(j["frame"], 1);
-    auto level = objectAt(j, "HomePanel/homeLevelText");
+    auto level = objectAt(j, "HomePanel/levelPill/homeLevelText");
     ASSERT_FALSE(level.is_null()) << dumps[0];
     EXPECT_EQ(level["text"], "Level 1");
     EXPECT_EQ(level["activeInHierarchy"], true);

@@ -65,13 +65,13 @@ TEST_F(Cli, SoundSwitchPersistsAcrossLaunches) {
                         "31 dump\n");
     Result first = run("--headless --frames 32 " + data + " --script '" + toggle.string() + "'");
     ASSERT_EQ(first.code, 0) << first.err;
-    EXPECT_EQ(objectAt(dumpsOf(first)[0], "soundButton/icon")["sprite"], "icon_sound_off");
+    EXPECT_EQ(objectAt(dumpsOf(first)[0], "soundButton/icon")["sprite"], "sound_off");
 
     auto look = write("l.txt", "1 dump\n");
     Result second = run("--headless --frames 2 " + data + " --script '" + look.string() + "'");
     ASSERT_EQ(second.code, 0) << second.err;
-    EXPECT_EQ(objectAt(dumpsOf(second)[0], "soundButton/icon")["sprite"], "icon_sound_off");
+    EXPECT_EQ(objectAt(dumpsOf(second)[0], "soundButton/icon")["sprite"], "sound_off");
 
     Result third = run("--headless --frames 32 " + data + " --script '" + toggle.string() + "'");
-    EXPECT_EQ(objectAt(dumpsOf(third)[0], "soundButton/icon")["sprite"], "icon_sound_on");
+    EXPECT_EQ(objectAt(dumpsOf(third)[0], "soundButton/icon")["sprite"], "sound_on");
 }
