@@ -52,8 +52,6 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
 PhysicsBackend::PhysicsBackend() {
     world.setForceUpdateAllAabbs(false);
     world.getPairCache()->setOverlapFilterCallback(&filter);
-    // The fixed tree holds the level; one incremental pass a step keeps it tidy enough.
-    broadphase.m_fupdates = 0;
     world.getSolverInfo().m_splitImpulse = true;
 }
 

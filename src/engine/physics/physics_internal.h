@@ -21,29 +21,33 @@ inline glm::quat toGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q
 // Remembers the local pose of an object and of each of its ancestors, so a change anywhere up
 // the chain is seen without recomputing world matrices.
 struct PoseWatch {
-    struct Link {
-        const SceneObject* object;
+    struct Pose {
         glm::vec3 position;
         glm::quat rotation;
         glm::vec3 scale;
+        bool operator==(const Pose&) const = default;
+    };
+    struct Link {
+        const SceneObject* object;
+        Pose pose;
     };
     std::vector<Link> chain;
 
+    static Pose poseOf(const SceneObject& o) { return {o.localPosition(), o.localRotation(), o.localScale()}; }
     bool changed(const SceneObject& o) const {
-        std::size_t i = 0;
-        for (const SceneObject* cur = &o; cur; cur = cur->parent(), ++i) {
-            if (i >= chain.size()) return true;
-            const Link& l = chain[i];
-            if (l.object != cur || l.position != cur->localPosition() || l.rotation != cur->localRotation() ||
-                l.scale != cur->localScale())
+        const Link* l = chain.data();
+        const Link* end = l + chain.size();
+        for (const SceneObject* cur = &o; cur; cur = cur->parent(), ++l) {
+            if (l == end || l->object != cur) return true;
+            if (cur->localPosition() != l->pose.position || cur->localRotation() != l->pose.rotation ||
+                cur->localScale() != l->pose.scale)
                 return true;
         }
-        return i != chain.size();
+        return l != end;
     }
     void capture(const SceneObject& o) {
         chain.clear();
-        for (const SceneObject* cur = &o; cur; cur = cur->parent())
-            chain.push_back({cur, cur->localPosition(), cur->localRotation(), cur->localScale()});
+        for (const SceneObject* cur = &o; cur; cur = cur->parent()) chain.push_back({cur, poseOf(*cur)});
     }
 };
 

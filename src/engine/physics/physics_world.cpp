@@ -283,6 +283,7 @@ void PhysicsWorld::insertStandalone(PhysicsProxy& p) {
     p.stepPosition = centre;
     p.velocity = glm::vec3(0.0f);
     backend_->world.addCollisionObject(&o, asFilter(layerBit(p.layer)), asFilter(matrix_[p.layer]));
+    ++insertedSinceOptimize_;
     p.inBackend = &o;
     p.awake = false;
     wake(p);
@@ -400,6 +401,7 @@ void PhysicsWorld::writeBack() {
 void PhysicsWorld::fixedStep(float dt) {
     if (dt <= 0) return;
     sync(true, dt);
+
     for (auto& bp : bodies_) {
         PhysicsBody& b = *bp;
         if (!b.inBackend) continue;
@@ -415,6 +417,16 @@ void PhysicsWorld::fixedStep(float dt) {
     backend_->world.stepSimulation(dt, 0, dt);
     stepping_ = false;
     ++steps_;
+    // A level inserted piece by piece along a line makes a deep, comb-like bounds tree, and
+    // every moving thing then pays for it. Bullet moves unmoving proxies into its fixed tree
+    // within two steps of their insertion; rebuild that tree top-down once they are there.
+    if (insertedSinceOptimize_ > 64 && insertedSinceOptimize_ * 10 > proxies_.size()) {
+        if (++stepsSinceInsertBurst_ >= 3) {
+            backend_->broadphase.optimize();
+            insertedSinceOptimize_ = 0;
+            stepsSinceInsertBurst_ = 0;
+        }
+    }
     writeBack();
     collectPairs();
     for (PhysicsProxy* p : awake_) {

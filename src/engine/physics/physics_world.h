@@ -130,6 +130,8 @@ private:
     std::uint32_t nextId_ = 1;
     std::uint32_t queryStamp_ = 0;
     std::uint64_t steps_ = 0;
+    std::size_t insertedSinceOptimize_ = 0;
+    int stepsSinceInsertBurst_ = 0;
     bool flushing_ = false;
     bool stepping_ = false;
 };
