@@ -13,6 +13,8 @@ struct ForceCase {
     glm::vec3 after;   // after one step (and still after a second one)
 };
 
+void PrintTo(const ForceCase& c, std::ostream* os) { *os << c.name; }
+
 class ForceModes : public PhysicsTest, public ::testing::WithParamInterface<ForceCase> {};
 
 TEST_P(ForceModes, ChangeTheVelocityAsDocumented) {

@@ -15,6 +15,8 @@ struct PassCase {
     bool staticSideIsTrigger;  // else the mover is the trigger
 };
 
+void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
+
 class TriggerPass : public PhysicsTest, public ::testing::WithParamInterface<PassCase> {};
 
 TEST_P(TriggerPass, OneEnterAndOneLeaveOnBothSides) {
