@@ -53,7 +53,7 @@ private:
 // Glyphs of any font, baked on demand as distance fields into one single-channel texture.
 class GlyphAtlas {
 public:
-    static constexpr float kBakeSize = 40.0f;
+    static constexpr float kBakeSize = 32.0f;
     static constexpr int kPadding = 4;
 
     struct Glyph {

@@ -12,17 +12,17 @@ const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
+layout(location = 3) in mat4 aModel;      // per instance (3..6)
+layout(location = 7) in mat3 aNormalMat;  // per instance (7..9)
 uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
 uniform vec4 uUvTransform;
 out vec3 vNormal;
 out vec2 vUv;
 out vec3 vWorld;
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    vec4 w = aModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
+    vNormal = aNormalMat * aNormal;
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
     gl_Position = uViewProj * w;
 }
@@ -203,9 +203,7 @@ void stream(GLuint vao, GLuint vbo, std::size_t& capacity, const void* data, std
 Device::Device() {
     mesh_.id = link(kMeshVs, kMeshFs);
     auto& m = mesh_;
-    m.model = glGetUniformLocation(m.id, "uModel");
     m.viewProj = glGetUniformLocation(m.id, "uViewProj");
-    m.normalMat = glGetUniformLocation(m.id, "uNormalMat");
     m.color = glGetUniformLocation(m.id, "uColor");
     m.tex = glGetUniformLocation(m.id, "uTex");
     m.uvTransform = glGetUniformLocation(m.id, "uUvTransform");
@@ -227,6 +225,8 @@ Device::Device() {
     ui_.id = link(kUiVs, kUiFs);
     ui_.screen = glGetUniformLocation(ui_.id, "uScreen");
     ui_.tex = glGetUniformLocation(ui_.id, "uTex");
+
+    glGenBuffers(1, &instanceVbo_);
 
     glGenVertexArrays(1, &spriteVao_);
     glGenBuffers(1, &spriteVbo_);
@@ -257,6 +257,7 @@ Device::~Device() {
         glDeleteBuffers(1, &e.buffers.vbo);
         glDeleteBuffers(1, &e.buffers.ibo);
     }
+    glDeleteBuffers(1, &instanceVbo_);
     glDeleteVertexArrays(1, &spriteVao_);
     glDeleteBuffers(1, &spriteVbo_);
     glDeleteVertexArrays(1, &uiVao_);
@@ -321,6 +322,17 @@ const MeshBuffers& Device::mesh(const MeshPtr& m) {
     attrib(0, 3, vs, offsetof(Vertex, position));
     attrib(1, 3, vs, offsetof(Vertex, normal));
     attrib(2, 2, vs, offsetof(Vertex, uv));
+    // Per-instance pose from the shared instance stream.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    constexpr auto is = static_cast<GLsizei>(sizeof(MeshInstance));
+    for (GLuint c = 0; c < 4; ++c) {
+        attrib(3 + c, 4, is, offsetof(MeshInstance, model) + c * sizeof(glm::vec4));
+        glVertexAttribDivisor(3 + c, 1);
+    }
+    for (GLuint c = 0; c < 3; ++c) {
+        attrib(7 + c, 3, is, offsetof(MeshInstance, normal) + c * sizeof(glm::vec3));
+        glVertexAttribDivisor(7 + c, 1);
+    }
     glBindVertexArray(0);
     e.buffers.count = static_cast<GLsizei>(m->indices().size());
     e.source = m;
@@ -347,6 +359,17 @@ void Device::collectGarbage() {
             ++it;
         }
     }
+}
+
+void Device::drawInstances(const MeshBuffers& mesh, const MeshInstance* instances, std::size_t count) {
+    if (!count) return;
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    std::size_t bytes = count * sizeof(MeshInstance);
+    if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances);
+    glBindVertexArray(mesh.vao);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
 }
 
 void Device::drawSprites(const SpriteVertex* v, std::size_t count) {

@@ -17,7 +17,7 @@ namespace engine::gl {
 
 struct MeshProgram {
     GLuint id = 0;
-    GLint model = -1, viewProj = -1, normalMat = -1, color = -1, tex = -1, uvTransform = -1, lit = -1,
+    GLint viewProj = -1, color = -1, tex = -1, uvTransform = -1, lit = -1,
           lightDir = -1, lightColor = -1, ambient = -1, fogColor = -1, fogRange = -1, cameraPos = -1;
 };
 
@@ -34,6 +34,12 @@ struct UiProgram {
 struct MeshBuffers {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
+};
+
+// One drawn copy of a mesh: its world matrix and the matrix for its normals.
+struct MeshInstance {
+    glm::mat4 model;
+    glm::mat3 normal;
 };
 
 // A vertex of the sprite stream.
@@ -70,6 +76,8 @@ public:
     const SpriteProgram& spriteProgram() const { return sprite_; }
     const UiProgram& uiProgram() const { return ui_; }
 
+    // Draws copies of a mesh (the mesh program must be in use).
+    void drawInstances(const MeshBuffers& mesh, const MeshInstance* instances, std::size_t count);
     // Uploads and draws a batch of triangles from the streams.
     void drawSprites(const SpriteVertex* v, std::size_t count);
     void drawUi(const UiVertex* v, std::size_t count);
@@ -94,8 +102,8 @@ private:
     MeshProgram mesh_;
     SpriteProgram sprite_;
     UiProgram ui_;
-    GLuint spriteVao_ = 0, spriteVbo_ = 0, uiVao_ = 0, uiVbo_ = 0;
-    std::size_t spriteCapacity_ = 0, uiCapacity_ = 0;
+    GLuint instanceVbo_ = 0, spriteVao_ = 0, spriteVbo_ = 0, uiVao_ = 0, uiVbo_ = 0;
+    std::size_t instanceCapacity_ = 0, spriteCapacity_ = 0, uiCapacity_ = 0;
 };
 
 }  // namespace engine::gl

@@ -121,7 +121,8 @@ Mesh sphere(float radius, int segments, int rings) {
     for (int i = 0; i <= rings; ++i) {
         float t = static_cast<float>(i) / rings;
         float phi = -kPi / 2 + t * kPi;
-        prof.push_back({std::cos(phi) * radius, std::sin(phi) * radius, {std::cos(phi), std::sin(phi)}, t});
+        float c = (i == 0 || i == rings) ? 0.0f : std::cos(phi);  // exact poles
+        prof.push_back({c * radius, std::sin(phi) * radius, {c, std::sin(phi)}, t});
     }
     std::vector<Vertex> v;
     std::vector<std::uint32_t> idx;
@@ -140,6 +141,9 @@ Mesh capsule(float radius, float height, int segments, int capRings) {
         float phi = static_cast<float>(i) / capRings * (kPi / 2);
         prof.push_back({std::cos(phi) * radius, half + std::sin(phi) * radius, {std::cos(phi), std::sin(phi)}, 0});
     }
+    prof.front().r = prof.back().r = 0.0f;  // exact poles
+    prof.front().n = {0, -1};
+    prof.back().n = {0, 1};
     float total = height > 0 ? height : 1.0f;
     for (auto& p : prof) p.v = (p.y + height * 0.5f) / total;
     std::vector<Vertex> v;

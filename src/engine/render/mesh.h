@@ -49,10 +49,10 @@ using MeshPtr = std::shared_ptr<const Mesh>;
 // Builders behind the primitives, for recipes that want other proportions.
 namespace meshes {
 Mesh box(glm::vec3 size = glm::vec3(1.0f));
-Mesh sphere(float radius = 0.5f, int segments = 24, int rings = 16);
-Mesh capsule(float radius = 0.5f, float height = 2.0f, int segments = 20, int capRings = 8);
-Mesh cylinder(float radius = 0.5f, float height = 2.0f, int segments = 24);
-Mesh cone(float radius = 0.5f, float height = 1.0f, int segments = 24);
+Mesh sphere(float radius = 0.5f, int segments = 16, int rings = 10);
+Mesh capsule(float radius = 0.5f, float height = 2.0f, int segments = 16, int capRings = 4);
+Mesh cylinder(float radius = 0.5f, float height = 2.0f, int segments = 16);
+Mesh cone(float radius = 0.5f, float height = 1.0f, int segments = 16);
 Mesh plane(glm::vec2 size = glm::vec2(1.0f));
 Mesh quad(glm::vec2 size = glm::vec2(1.0f));
 }  // namespace meshes

@@ -149,11 +149,12 @@ void Renderer::drawScene(Camera& camera, glm::ivec2 size) {
         }
         const Material& m = *r->material;
         float depth = glm::dot(center - camPos, camFwd);
-        std::uint64_t key = (m.mainTexture ? m.mainTexture->id() : 0) << 32 | (r->mesh->id() & 0xffffffffu);
-        (m.transparent ? transparent_ : opaque_).push_back({r, model, depth, key});
+        (m.transparent ? transparent_ : opaque_).push_back({r, model, depth});
     }
     std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
-        return a.key != b.key ? a.key < b.key : a.depth < b.depth;
+        if (a.renderer->mesh != b.renderer->mesh) return a.renderer->mesh->id() < b.renderer->mesh->id();
+        if (a.renderer->material != b.renderer->material) return a.renderer->material.get() < b.renderer->material.get();
+        return a.depth < b.depth;
     });
     std::stable_sort(transparent_.begin(), transparent_.end(),
                      [](const Item& a, const Item& b) { return a.depth > b.depth; });
@@ -177,13 +178,11 @@ void Renderer::drawScene(Camera& camera, glm::ivec2 size) {
     glUniform1i(mp.tex, 0);
     glActiveTexture(GL_TEXTURE0);
 
-    auto drawItem = [&](const Item& it) {
-        const Material& m = *it.renderer->material;
-        const gl::MeshBuffers& mb = device_->mesh(it.renderer->mesh);
+    // Runs of the same mesh and material go out as one instanced draw.
+    auto drawRun = [&](const Item* first, std::size_t count) {
+        const Material& m = *first->renderer->material;
+        const gl::MeshBuffers& mb = device_->mesh(first->renderer->mesh);
         glBindTexture(GL_TEXTURE_2D, m.mainTexture ? device_->texture(m.mainTexture) : white);
-        glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(it.model)));
-        glUniformMatrix4fv(mp.model, 1, GL_FALSE, glm::value_ptr(it.model));
-        glUniformMatrix3fv(mp.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
         glUniform4fv(mp.color, 1, glm::value_ptr(m.color));
         glUniform4f(mp.uvTransform, m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
         glUniform1i(mp.lit, m.lit ? 1 : 0);
@@ -192,14 +191,26 @@ void Renderer::drawScene(Camera& camera, glm::ivec2 size) {
             glDisable(GL_CULL_FACE);
         else
             glEnable(GL_CULL_FACE);
-        glBindVertexArray(mb.vao);
-        glDrawElements(GL_TRIANGLES, mb.count, GL_UNSIGNED_INT, nullptr);
+        instances_.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            const glm::mat4& model = first[i].model;
+            instances_.push_back({model, glm::transpose(glm::inverse(glm::mat3(model)))});
+        }
+        device_->drawInstances(mb, instances_.data(), instances_.size());
         ++stats_.drawCalls;
-        ++stats_.meshesDrawn;
+        stats_.meshesDrawn += static_cast<int>(count);
     };
+    auto drawItem = [&](const Item& it) { drawRun(&it, 1); };
 
     glDisable(GL_BLEND);
-    for (const Item& it : opaque_) drawItem(it);
+    for (std::size_t i = 0; i < opaque_.size();) {
+        std::size_t j = i + 1;
+        while (j < opaque_.size() && opaque_[j].renderer->mesh == opaque_[i].renderer->mesh &&
+               opaque_[j].renderer->material == opaque_[i].renderer->material)
+            ++j;
+        drawRun(&opaque_[i], j - i);
+        i = j;
+    }
 
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);

@@ -23,6 +23,7 @@ class UiPainter;
 namespace gl {
 class Device;
 struct SpriteVertex;
+struct MeshInstance;
 }  // namespace gl
 
 struct Lighting {
@@ -95,7 +96,6 @@ private:
         MeshRenderer* renderer;
         glm::mat4 model;
         float depth;
-        std::uint64_t key;
     };
     struct Shadow {
         glm::vec3 position;
@@ -105,6 +105,7 @@ private:
     std::vector<Item> opaque_, transparent_;
     std::vector<Shadow> shadows_;
     std::vector<gl::SpriteVertex> sprites_;
+    std::vector<gl::MeshInstance> instances_;
 };
 
 }  // namespace engine

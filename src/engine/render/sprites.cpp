@@ -170,103 +170,135 @@ float blob(vec2 p, int lobes, float wobble, float phase) {
 
 struct Registry {
     std::mutex mutex;
-    std::map<std::string, Sprite, std::less<>> sprites;
+    std::map<std::string, Sprite, std::less<>> sprites;               // made so far
+    std::map<std::string, std::function<TexturePtr()>, std::less<>> makers;  // built-ins not made yet
 
     void put(TexturePtr t) { sprites[t->name] = Sprite{t->name, t, {0, 0, 1, 1}}; }
+    void make(const char* name, std::function<TexturePtr()> f) { makers[name] = std::move(f); }
 
+    // Built-ins are rasterized when first asked for, so start-up pays only for what is shown.
     Registry() {
-        auto white = makeTexture(4, 4);
-        white->name = "white";
-        std::fill(white->editPixels().begin(), white->editPixels().end(), std::uint8_t{255});
-        put(white);
-        put(shape("circle", [](vec2 p) { return sdf::circle(p, 0.96f); }));
-        put(shape("ring", [](vec2 p) { return std::abs(sdf::circle(p, 0.85f)) - 0.1f; }));
-        put(shape("rounded_rect", [](vec2 p) { return sdf::box(p, vec2(0.96f), 0.35f); }));
-
-        auto coin = canvas("coin");
-        paintShape(*coin, [](vec2 p) { return sdf::circle(p, 0.96f); }, vec4(0.85f, 0.55f, 0.08f, 1));
-        paintShape(*coin, [](vec2 p) { return sdf::circle(p, 0.8f); }, [](vec2 p) {
-            float t = glm::clamp(0.5f + 0.5f * (p.y - p.x) * 0.7f, 0.0f, 1.0f);
-            return glm::mix(vec4(1.0f, 0.72f, 0.12f, 1), vec4(1.0f, 0.9f, 0.35f, 1), t);
+        make("white", [] {
+            auto white = makeTexture(4, 4);
+            white->name = "white";
+            std::fill(white->editPixels().begin(), white->editPixels().end(), std::uint8_t{255});
+            return white;
         });
-        paintShape(*coin, [](vec2 p) { return sdf::star(p, 0.5f, 0.22f, 5); }, vec4(0.92f, 0.62f, 0.1f, 1));
-        put(coin);
-
-        auto star = canvas("star");
-        paintShape(*star, [](vec2 p) { return sdf::star(p - vec2(0, -0.05f), 0.98f, 0.45f, 5); }, vec4(0.95f, 0.6f, 0.05f, 1));
-        paintShape(*star, [](vec2 p) { return sdf::star(p - vec2(0, -0.05f), 0.8f, 0.36f, 5); }, vec4(1.0f, 0.85f, 0.2f, 1));
-        put(star);
-
-        put(shape("sound_on", [](vec2 p) {
-            float waves = sdf::unite(arc(p - vec2(-0.05f, 0), 0.35f, 0.12f, 0.8f), arc(p - vec2(-0.05f, 0), 0.65f, 0.12f, 0.8f));
-            return sdf::unite(speaker(p), waves);
-        }));
-        put(shape("sound_off", [](vec2 p) {
-            float x = sdf::unite(sdf::segment(p, vec2(0.2f, -0.3f), vec2(0.75f, 0.3f), 0.14f),
-                                 sdf::segment(p, vec2(0.2f, 0.3f), vec2(0.75f, -0.3f), 0.14f));
-            return sdf::unite(speaker(p), x);
-        }));
-        put(shape("vibration_on", [](vec2 p) {
-            float waves = 1e9f;
-            for (float s : {-1.0f, 1.0f}) {
-                waves = std::min(waves, sdf::segment(p, vec2(0.5f * s, -0.3f), vec2(0.5f * s, 0.3f), 0.1f));
-                waves = std::min(waves, sdf::segment(p, vec2(0.72f * s, -0.2f), vec2(0.72f * s, 0.2f), 0.1f));
+        make("circle", [] { return shape("circle", [](vec2 p) { return sdf::circle(p, 0.96f); }); });
+        make("ring", [] { return shape("ring", [](vec2 p) { return std::abs(sdf::circle(p, 0.85f)) - 0.1f; }); });
+        make("rounded_rect", [] { return shape("rounded_rect", [](vec2 p) { return sdf::box(p, vec2(0.96f), 0.35f); }); });
+        make("coin", [] {
+            auto coin = canvas("coin");
+            paintShape(*coin, [](vec2 p) { return sdf::circle(p, 0.96f); }, vec4(0.85f, 0.55f, 0.08f, 1));
+            paintShape(*coin, [](vec2 p) { return sdf::circle(p, 0.8f); }, [](vec2 p) {
+                float t = glm::clamp(0.5f + 0.5f * (p.y - p.x) * 0.7f, 0.0f, 1.0f);
+                return glm::mix(vec4(1.0f, 0.72f, 0.12f, 1), vec4(1.0f, 0.9f, 0.35f, 1), t);
+            });
+            paintShape(*coin, [](vec2 p) { return sdf::star(p, 0.5f, 0.22f, 5); }, vec4(0.92f, 0.62f, 0.1f, 1));
+            return coin;
+        });
+        make("star", [] {
+            auto star = canvas("star");
+            paintShape(*star, [](vec2 p) { return sdf::star(p - vec2(0, -0.05f), 0.98f, 0.45f, 5); }, vec4(0.95f, 0.6f, 0.05f, 1));
+            paintShape(*star, [](vec2 p) { return sdf::star(p - vec2(0, -0.05f), 0.8f, 0.36f, 5); }, vec4(1.0f, 0.85f, 0.2f, 1));
+            return star;
+        });
+        make("sound_on", [] {
+            return shape("sound_on", [](vec2 p) {
+                float waves = sdf::unite(arc(p - vec2(-0.05f, 0), 0.35f, 0.12f, 0.8f), arc(p - vec2(-0.05f, 0), 0.65f, 0.12f, 0.8f));
+                return sdf::unite(speaker(p), waves);
+            });
+        });
+        make("sound_off", [] {
+            return shape("sound_off", [](vec2 p) {
+                float x = sdf::unite(sdf::segment(p, vec2(0.2f, -0.3f), vec2(0.75f, 0.3f), 0.14f),
+                                     sdf::segment(p, vec2(0.2f, 0.3f), vec2(0.75f, -0.3f), 0.14f));
+                return sdf::unite(speaker(p), x);
+            });
+        });
+        make("vibration_on", [] {
+            return shape("vibration_on", [](vec2 p) {
+                float waves = 1e9f;
+                for (float s : {-1.0f, 1.0f}) {
+                    waves = std::min(waves, sdf::segment(p, vec2(0.5f * s, -0.3f), vec2(0.5f * s, 0.3f), 0.1f));
+                    waves = std::min(waves, sdf::segment(p, vec2(0.72f * s, -0.2f), vec2(0.72f * s, 0.2f), 0.1f));
+                }
+                return sdf::unite(phone(p), waves);
+            });
+        });
+        make("vibration_off", [] {
+            return shape("vibration_off", [](vec2 p) {
+                float cut = sdf::segment(p, vec2(-0.75f, -0.75f), vec2(0.75f, 0.75f), 0.34f);
+                return sdf::unite(sdf::subtract(phone(p), cut), slash(p));
+            });
+        });
+        make("settings", [] { return shape("settings", gear); });
+        make("shop", [] { return shape("shop", bag); });
+        make("lock", [] { return shape("lock", lockShape); });
+        make("play", [] {
+            return shape("play", [](vec2 p) {
+                return sdf::triangle(p, vec2(-0.5f, -0.75f), vec2(0.8f, 0.0f), vec2(-0.5f, 0.75f)) - 0.05f;
+            });
+        });
+        make("back", [] {
+            return shape("back", [](vec2 p) {
+                float head = sdf::triangle(p, vec2(-0.85f, 0.0f), vec2(-0.1f, -0.65f), vec2(-0.1f, 0.65f)) - 0.03f;
+                return sdf::unite(head, sdf::box(p - vec2(0.3f, 0), vec2(0.5f, 0.17f), 0.05f));
+            });
+        });
+        make("palette", [] {
+            auto palette = canvas("palette");
+            auto board = [](vec2 p) {
+                float b = sdf::box(p * vec2(1.0f, 1.25f), vec2(0.9f, 0.72f), 0.6f);
+                return sdf::subtract(b, sdf::circle(p - vec2(0.35f, -0.3f), 0.16f));
+            };
+            paintShape(*palette, board, vec4(0.96f, 0.92f, 0.84f, 1));
+            const vec4 dots[4] = {{0.93f, 0.23f, 0.23f, 1}, {0.2f, 0.6f, 0.95f, 1}, {0.3f, 0.8f, 0.3f, 1}, {1.0f, 0.8f, 0.15f, 1}};
+            const vec2 at[4] = {{-0.5f, 0.05f}, {-0.2f, 0.38f}, {0.22f, 0.4f}, {0.55f, 0.15f}};
+            for (int i = 0; i < 4; ++i) {
+                vec2 c = at[i];
+                paintShape(*palette, [c](vec2 p) { return sdf::circle(p - c, 0.16f); }, dots[i]);
             }
-            return sdf::unite(phone(p), waves);
-        }));
-        put(shape("vibration_off", [](vec2 p) {
-            float cut = sdf::segment(p, vec2(-0.75f, -0.75f), vec2(0.75f, 0.75f), 0.34f);
-            return sdf::unite(sdf::subtract(phone(p), cut), slash(p));
-        }));
-        put(shape("settings", gear));
-        put(shape("shop", bag));
-        put(shape("lock", lockShape));
-        put(shape("play", [](vec2 p) {
-            return sdf::triangle(p, vec2(-0.5f, -0.75f), vec2(0.8f, 0.0f), vec2(-0.5f, 0.75f)) - 0.05f;
-        }));
-        put(shape("back", [](vec2 p) {
-            float head = sdf::triangle(p, vec2(-0.85f, 0.0f), vec2(-0.1f, -0.65f), vec2(-0.1f, 0.65f)) - 0.03f;
-            return sdf::unite(head, sdf::box(p - vec2(0.3f, 0), vec2(0.5f, 0.17f), 0.05f));
-        }));
-
-        auto palette = canvas("palette");
-        auto board = [](vec2 p) {
-            float b = sdf::box(p * vec2(1.0f, 1.25f), vec2(0.9f, 0.72f), 0.6f);
-            return sdf::subtract(b, sdf::circle(p - vec2(0.35f, -0.3f), 0.16f));
-        };
-        paintShape(*palette, board, vec4(0.96f, 0.92f, 0.84f, 1));
-        const vec4 dots[4] = {{0.93f, 0.23f, 0.23f, 1}, {0.2f, 0.6f, 0.95f, 1}, {0.3f, 0.8f, 0.3f, 1}, {1.0f, 0.8f, 0.15f, 1}};
-        const vec2 at[4] = {{-0.5f, 0.05f}, {-0.2f, 0.38f}, {0.22f, 0.4f}, {0.55f, 0.15f}};
-        for (int i = 0; i < 4; ++i) {
-            vec2 c = at[i];
-            paintShape(*palette, [c](vec2 p) { return sdf::circle(p - c, 0.16f); }, dots[i]);
-        }
-        put(palette);
-
-        auto particle = canvas("particle", 64);
-        paintShape(*particle, [](vec2 p) { return sdf::circle(p, 1.0f); }, [](vec2 p) {
-            float t = glm::clamp(1.0f - glm::length(p), 0.0f, 1.0f);
-            return vec4(1.0f, 1.0f, 1.0f, t * t * (3 - 2 * t));
+            return palette;
         });
-        put(particle);
-        put(shape("spark", [](vec2 p) { return sdf::star(p, 0.95f, 0.2f, 4); }, kWhite, 64));
-
-        auto shadow = canvas("shadow", 64);
-        paintShape(*shadow, [](vec2 p) { return sdf::circle(p, 1.0f); }, [](vec2 p) {
-            float t = glm::clamp(1.0f - glm::length(p), 0.0f, 1.0f);
-            return vec4(0.0f, 0.0f, 0.0f, std::min(1.0f, t * 1.6f));
+        make("particle", [] {
+            auto particle = canvas("particle", 64);
+            paintShape(*particle, [](vec2 p) { return sdf::circle(p, 1.0f); }, [](vec2 p) {
+                float t = glm::clamp(1.0f - glm::length(p), 0.0f, 1.0f);
+                return vec4(1.0f, 1.0f, 1.0f, t * t * (3 - 2 * t));
+            });
+            return particle;
         });
-        put(shadow);
-
+        make("spark", [] { return shape("spark", [](vec2 p) { return sdf::star(p, 0.95f, 0.2f, 4); }, kWhite, 64); });
+        make("shadow", [] {
+            auto shadow = canvas("shadow", 64);
+            paintShape(*shadow, [](vec2 p) { return sdf::circle(p, 1.0f); }, [](vec2 p) {
+                float t = glm::clamp(1.0f - glm::length(p), 0.0f, 1.0f);
+                return vec4(0.0f, 0.0f, 0.0f, std::min(1.0f, t * 1.6f));
+            });
+            return shadow;
+        });
         for (int i = 0; i < 3; ++i) {
             std::string name = "splash_" + std::to_string(i);
-            auto t = makeTexture(128, 128);
-            t->name = name;
-            int lobes = 5 + i * 2;
-            float phase = 0.7f + static_cast<float>(i) * 2.1f;
-            paintShape(*t, [lobes, phase](vec2 p) { return blob(p, lobes, 0.12f, phase); }, kWhite);
-            put(t);
+            makers[name] = [name, i] {
+                auto t = makeTexture(128, 128);
+                t->name = name;
+                int lobes = 5 + i * 2;
+                float phase = 0.7f + static_cast<float>(i) * 2.1f;
+                paintShape(*t, [lobes, phase](vec2 p) { return blob(p, lobes, 0.12f, phase); }, kWhite);
+                return t;
+            };
         }
+    }
+
+    const Sprite* find(std::string_view name) {
+        if (auto it = sprites.find(name); it != sprites.end()) return &it->second;
+        auto m = makers.find(name);
+        if (m == makers.end()) return nullptr;
+        TexturePtr t = m->second();
+        makers.erase(m);
+        put(t);
+        return &sprites.find(name)->second;
     }
 };
 
@@ -279,8 +311,7 @@ Registry& registry() {
 const Sprite* Sprites::find(std::string_view name) {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
-    auto it = r.sprites.find(name);
-    return it == r.sprites.end() ? nullptr : &it->second;
+    return r.find(name);
 }
 
 const Sprite& Sprites::get(std::string_view name) {
@@ -292,6 +323,7 @@ void Sprites::add(std::string name, TexturePtr texture) {
     if (!texture) throw std::invalid_argument("sprite '" + name + "' without a texture");
     auto& r = registry();
     std::lock_guard lock(r.mutex);
+    r.makers.erase(name);
     r.sprites[name] = Sprite{name, std::move(texture), {0, 0, 1, 1}};
 }
 
@@ -300,6 +332,8 @@ std::vector<std::string> Sprites::names() {
     std::lock_guard lock(r.mutex);
     std::vector<std::string> out;
     for (auto& [k, v] : r.sprites) out.push_back(k);
+    for (auto& [k, v] : r.makers) out.push_back(k);
+    std::sort(out.begin(), out.end());
     return out;
 }
 
