@@ -25,7 +25,9 @@ struct Level {
     SceneObject* runner = nullptr;
     std::vector<SceneObject*> movers;
 
-    explicit Level(int scale) {
+    // moverScale: how many times 20 movers; by default as many as the level is long.
+    explicit Level(int scale, int moverScale = 0) {
+        if (moverScale <= 0) moverScale = scale;
         physics.setLayersCollide(Ground, Coin, false);
         physics.setLayersCollide(Ground, Obstacle, false);
         physics.setLayersCollide(Coin, Coin, false);
@@ -33,7 +35,7 @@ struct Level {
         SceneObject& manager = world.create("Platforms");
         const int segmentsPerPiece = 10;
         const int pieces = 30 * scale;  // 10 ground boxes each
-        int coinsLeft = 200 * scale, moversLeft = 20 * scale;
+        int coinsLeft = 200 * scale, moversLeft = 20 * moverScale;
         for (int p = 0; p < pieces; ++p) {
             SceneObject& piece = world.create("Piece", &manager);
             piece.setLocalPosition({0, 0, p * 30.0f});
@@ -93,6 +95,16 @@ void BM_Physics_Step(benchmark::State& state) {
     state.counters["pairs"] = double(level.physics.touchingPairCount());
 }
 BENCHMARK(BM_Physics_Step)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// A longer level with the same 20 movers (as when only obstacles near the runner move): the
+// step follows what moves, not how long the level is.
+void BM_Physics_StepFixedMovers(benchmark::State& state) {
+    Level level(static_cast<int>(state.range(0)), 1);
+    int i = 50;
+    for (auto _ : state) level.step(i++);
+    state.counters["colliders"] = double(level.physics.colliderCount());
+}
+BENCHMARK(BM_Physics_StepFixedMovers)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 // The runner's ground probe, once a frame: includes bringing poses up to date.
 void BM_Physics_GroundProbe(benchmark::State& state) {

@@ -59,6 +59,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
         auto safe = [](float a, float b) { return std::abs(b) < 1e-8f ? a : a / b; };
         localScale_ = {safe(ws.x, ps.x), safe(ws.y, ps.y), safe(ws.z, ps.z)};
     }
+    touched();
     bool was = activeInHierarchy_;
     refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
     if (was != activeInHierarchy_) world_->refreshTree(*this);
@@ -149,7 +150,10 @@ glm::vec3 toEulerZXY(glm::quat q) {
 }  // namespace
 
 glm::vec3 SceneObject::localEulerAngles() const { return toEulerZXY(localRotation_); }
-void SceneObject::setLocalEulerAngles(glm::vec3 degrees) { localRotation_ = fromEulerZXY(degrees); }
+void SceneObject::setLocalEulerAngles(glm::vec3 degrees) {
+    localRotation_ = fromEulerZXY(degrees);
+    touched();
+}
 glm::vec3 SceneObject::eulerAngles() const { return toEulerZXY(rotation()); }
 void SceneObject::setEulerAngles(glm::vec3 degrees) { setRotation(fromEulerZXY(degrees)); }
 
@@ -169,6 +173,7 @@ glm::vec3 SceneObject::position() const {
 
 void SceneObject::setPosition(glm::vec3 world) {
     localPosition_ = parent_ ? glm::vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1.0f)) : world;
+    touched();
 }
 
 glm::quat SceneObject::rotation() const {
@@ -178,6 +183,7 @@ glm::quat SceneObject::rotation() const {
 void SceneObject::setRotation(glm::quat world) {
     world = glm::normalize(world);
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+    touched();
 }
 
 glm::vec3 SceneObject::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
@@ -207,6 +213,10 @@ void SceneObject::lookAt(glm::vec3 target, glm::vec3 worldUp) {
     x = glm::normalize(x);
     glm::vec3 y = glm::cross(z, x);
     setRotation(glm::quat_cast(glm::mat3(x, y, z)));
+}
+
+void SceneObject::touched() {
+    if (!poseListed_ && !destroyed_) world_->notePoseChanged(*this);
 }
 
 // --- components

@@ -55,11 +55,20 @@ public:
 
     // --- pose (rotations are quaternions; Euler helpers are in degrees, applied Z, X, then Y)
     glm::vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(glm::vec3 p) { localPosition_ = p; }
+    void setLocalPosition(glm::vec3 p) {
+        localPosition_ = p;
+        touched();
+    }
     glm::quat localRotation() const { return localRotation_; }
-    void setLocalRotation(glm::quat q) { localRotation_ = glm::normalize(q); }
+    void setLocalRotation(glm::quat q) {
+        localRotation_ = glm::normalize(q);
+        touched();
+    }
     glm::vec3 localScale() const { return localScale_; }
-    void setLocalScale(glm::vec3 s) { localScale_ = s; }
+    void setLocalScale(glm::vec3 s) {
+        localScale_ = s;
+        touched();
+    }
     glm::vec3 localEulerAngles() const;
     void setLocalEulerAngles(glm::vec3 degrees);
 
@@ -132,6 +141,7 @@ private:
     friend class Component;
     void attach(std::unique_ptr<Component> c);
     void refreshActive(bool parentActive);
+    void touched();  // the local pose changed
     template <class T>
     void collect(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;
@@ -156,6 +166,7 @@ private:
     bool destroyQueued_ = false;
     bool persistent_ = false;
     std::size_t index_ = 0;  // in the world's object list
+    bool poseListed_ = false;  // in the world's list of changed poses
 };
 
 }  // namespace engine

@@ -278,6 +278,24 @@ SceneObject* World::find(std::string_view path) const {
     return nullptr;
 }
 
+void World::trackPoseChanges(bool on) {
+    trackPoses_ = on;
+    if (on) return;
+    for (auto& h : changedPoses_)
+        if (auto* o = h.get()) o->poseListed_ = false;
+    changedPoses_.clear();
+}
+
+void World::takeChangedPoses(std::vector<Handle<SceneObject>>& out) {
+    for (auto& h : changedPoses_) {
+        if (auto* o = h.get()) {
+            o->poseListed_ = false;
+            out.push_back(std::move(h));
+        }
+    }
+    changedPoses_.clear();
+}
+
 // --- templates and scenes
 
 SceneObject& World::instantiate(const Template& t, SceneObject* parent) {

@@ -159,6 +159,12 @@ public:
     void sendTriggerEntered(SceneObject& object, Collider& other);
     void sendTriggerLeft(SceneObject& object, Collider& other);
 
+    // Objects whose local pose was set since the last take, for services that mirror poses
+    // (physics): each listed once, in the order first changed. A moved object stands for its
+    // whole subtree. Off until a service asks for it, so nothing piles up.
+    void trackPoseChanges(bool on);
+    void takeChangedPoses(std::vector<Handle<SceneObject>>& out);
+
     // Runs fn; an exception is logged at error level with the component's object name.
     template <class F>
     void guarded(Component& c, const char* what, F&& fn) {
@@ -198,6 +204,11 @@ private:
     };
 
     void registerComponent(Component& c);
+    void notePoseChanged(SceneObject& o) {
+        if (!trackPoses_) return;
+        o.poseListed_ = true;
+        changedPoses_.push_back(o.handle());
+    }
     void refresh(Component& c);
     void refreshTree(SceneObject& o);
     void flushBuild();
@@ -225,6 +236,8 @@ private:
     std::vector<std::unique_ptr<SceneObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     int buildDepth_ = 0;
+    bool trackPoses_ = false;
+    std::vector<Handle<SceneObject>> changedPoses_;
 
     std::vector<std::unique_ptr<RoutineSlot>> routines_;
     std::uint64_t nextRoutineId_ = 1;

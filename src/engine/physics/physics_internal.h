@@ -73,6 +73,7 @@ struct PhysicsProxy {
     bool trigger = false;
     int layer = 0;
     std::uint32_t queryStamp = 0;
+    std::uint32_t syncStamp = 0;
 };
 
 // One registered rigid body.

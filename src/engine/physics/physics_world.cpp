@@ -106,6 +106,11 @@ PhysicsProxy& PhysicsWorld::newProxy(Collider& c) {
 
 void PhysicsWorld::addCollider(Collider& c) {
     if (c.proxy_) return;
+    if (!world_) {
+        // Volumes follow their transforms; the world tells us which transforms were set.
+        world_ = &c.world();
+        world_->trackPoseChanges(true);
+    }
     PhysicsProxy& p = newProxy(c);
     rebuildShape(p);
     RigidBody* rb = c.object().get<RigidBody>();
@@ -127,6 +132,9 @@ void PhysicsWorld::removeCollider(Collider& c, bool notify) {
         removeFromBackend(*p);
     }
     std::erase(awake_, p);
+    std::erase(moved_, p);
+    std::erase(moving_, p);
+    std::erase(candidates_, p);
     std::size_t i = p->index;
     c.physics_ = nullptr;
     c.proxy_ = nullptr;
@@ -318,7 +326,7 @@ void PhysicsWorld::rebuildShape(PhysicsProxy& p) {
         glm::quat rot = p.object->rotation();
         o.setWorldTransform(btTransform(toBt(rot), toBt(pos + rot * p.offset)));
         p.watch.capture(*p.object);
-        p.movedSinceStep = true;
+        markMoved(p);
         w.updateSingleAabb(&o);
         wake(p);
     }
@@ -354,34 +362,62 @@ void PhysicsWorld::sync(bool forStep, float dt) {
             w.updateSingleAabb(b.rigid);
         }
     }
-    for (auto& pp : proxies_) {
-        PhysicsProxy& p = *pp;
-        if (p.body || !p.inBackend) continue;
-        if (p.watch.changed(*p.object)) {
-            glm::vec3 scale = p.object->lossyScale();
-            if (scale != p.shapeScale) {
-                rebuildShape(p);
-            } else {
-                glm::vec3 pos = p.object->position();
-                glm::quat rot = p.object->rotation();
-                p.standalone->setWorldTransform(btTransform(toBt(rot), toBt(pos + rot * p.offset)));
-                p.watch.capture(*p.object);
-                w.updateSingleAabb(p.standalone.get());
-                wake(p);
-            }
-            p.movedSinceStep = true;
-        }
-        if (forStep) {
-            if (p.movedSinceStep) {
-                glm::vec3 centre = toGlm(p.standalone->getWorldTransform().getOrigin());
-                p.velocity = dt > 0 ? (centre - p.stepPosition) / dt : glm::vec3(0.0f);
-                p.stepPosition = centre;
-                p.movedSinceStep = false;
-            } else if (p.velocity != glm::vec3(0.0f)) {
-                p.velocity = glm::vec3(0.0f);
-            }
-        }
+    // Volumes: only those under an object whose pose was set since the last sync.
+    if (world_) {
+        world_->takeChangedPoses(changedPoses_);
+        ++syncStamp_;
+        for (auto& h : changedPoses_)
+            if (SceneObject* o = h.get()) collectCandidates(*o);
+        changedPoses_.clear();
     }
+    for (PhysicsProxy* pp : candidates_) {
+        PhysicsProxy& p = *pp;
+        if (p.body || !p.inBackend || !p.watch.changed(*p.object)) continue;
+        glm::vec3 scale = p.object->lossyScale();
+        if (scale != p.shapeScale) {
+            rebuildShape(p);
+        } else {
+            glm::vec3 pos = p.object->position();
+            glm::quat rot = p.object->rotation();
+            p.standalone->setWorldTransform(btTransform(toBt(rot), toBt(pos + rot * p.offset)));
+            p.watch.capture(*p.object);
+            w.updateSingleAabb(p.standalone.get());
+            wake(p);
+        }
+        markMoved(p);
+    }
+    candidates_.clear();
+    if (!forStep) return;
+    // A volume's velocity is how far it went in the last step; the others stand still.
+    for (PhysicsProxy* p : moving_)
+        if (!p->movedSinceStep) p->velocity = glm::vec3(0.0f);
+    moving_.clear();
+    for (PhysicsProxy* p : moved_) {
+        glm::vec3 centre = toGlm(p->standalone->getWorldTransform().getOrigin());
+        p->velocity = dt > 0 ? (centre - p->stepPosition) / dt : glm::vec3(0.0f);
+        p->stepPosition = centre;
+        p->movedSinceStep = false;
+        if (p->velocity != glm::vec3(0.0f)) moving_.push_back(p);
+    }
+    moved_.clear();
+}
+
+void PhysicsWorld::markMoved(PhysicsProxy& p) {
+    if (p.movedSinceStep) return;
+    p.movedSinceStep = true;
+    moved_.push_back(&p);
+}
+
+void PhysicsWorld::collectCandidates(SceneObject& o) {
+    for (auto& c : o.components()) {
+        auto* col = dynamic_cast<Collider*>(c.get());
+        if (!col || !col->proxy_) continue;
+        PhysicsProxy& p = *col->proxy_;
+        if (p.syncStamp == syncStamp_) continue;
+        p.syncStamp = syncStamp_;
+        candidates_.push_back(&p);
+    }
+    for (SceneObject* child : o.children()) collectCandidates(*child);
 }
 
 void PhysicsWorld::writeBack() {

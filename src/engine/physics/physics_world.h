@@ -106,6 +106,8 @@ private:
     void insertBody(detail::PhysicsBody& b);
     void rebuildShape(detail::PhysicsProxy& p);
     void sync(bool forStep, float dt);
+    void collectCandidates(SceneObject& o);
+    void markMoved(detail::PhysicsProxy& p);
     void writeBack();
     void collectPairs();
     void endPairsOf(Collider& c, bool notify);
@@ -121,6 +123,11 @@ private:
     std::vector<std::unique_ptr<detail::PhysicsProxy>> proxies_;  // registration order
     std::vector<std::unique_ptr<detail::PhysicsBody>> bodies_;
     std::vector<detail::PhysicsProxy*> awake_;
+    std::vector<Handle<SceneObject>> changedPoses_;     // scratch for the world's change list
+    std::vector<detail::PhysicsProxy*> candidates_;     // volumes under a changed object
+    std::vector<detail::PhysicsProxy*> moved_;          // volumes moved since the last step
+    std::vector<detail::PhysicsProxy*> moving_;         // volumes with a velocity from the last step
+    std::uint32_t syncStamp_ = 0;
     std::vector<Pair> pairs_, nextPairs_;
     std::vector<NearPair> nearPairs_, nextNear_;
     std::vector<Event> events_;

@@ -191,3 +191,28 @@ TEST(CurrentWorld, FallsBackToALiveWorldWhenTheCurrentOneGoes) {
     c.reset();
     EXPECT_EQ(World::currentOrNull(), nullptr);
 }
+
+TEST(PoseChanges, EachObjectWhosePoseWasSetIsListedOnceWhileTracking) {
+    World w;
+    auto& a = w.create("a");
+    auto& b = w.create("b", &a);
+    a.setLocalPosition({1, 0, 0});  // not tracked yet
+    w.trackPoseChanges(true);
+    std::vector<engine::Handle<SceneObject>> out;
+    b.setLocalRotation(glm::quat(glm::vec3(0, 1, 0)));
+    a.setPosition({2, 0, 0});
+    b.setLocalScale({2, 2, 2});  // already listed
+    auto& gone = w.create("gone");
+    gone.setLocalPosition({5, 5, 5});
+    w.destroyNow(gone);
+    w.takeChangedPoses(out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].get(), &b);
+    EXPECT_EQ(out[1].get(), &a);
+    out.clear();
+    w.takeChangedPoses(out);
+    EXPECT_TRUE(out.empty());
+    b.setLocalPosition({0, 1, 0});  // listed again after a take
+    w.takeChangedPoses(out);
+    EXPECT_EQ(out.size(), 1u);
+}
