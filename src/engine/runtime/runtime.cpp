@@ -13,6 +13,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/platform/user_data_dir.h"
 #include "engine/render/desktop_backend.h"
+#include "engine/render/render_world.h"
 #include "engine/runtime/dump.h"
 #include "engine/store/settings_store.h"
 #include "engine/tween/tweens.h"
@@ -122,6 +123,8 @@ Runtime::Runtime(RuntimeOptions options, RuntimeHooks hooks) : options_(std::mov
     world_->addSubsystem<PhysicsWorld>();
     world_->addSubsystem<Tweens>();
     audio_ = &world_->addSubsystem<AudioSystem>();
+    // Particles and the other render-side state advance the same with or without a window.
+    ensureRenderWorld(*world_);
 
     // The backend: a window, an offscreen surface for headless screenshots, or nothing.
     bool wantBackend = !options_.headless || !options_.screenshotFile.empty();
