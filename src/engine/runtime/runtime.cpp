@@ -268,7 +268,16 @@ bool Runtime::step() {
 
     applyBefore(frame_);
     world_->frame(dt);
-    if (backend_) backend_->present();
+    if (backend_) {
+        backend_->present();
+        if (frame_ == 0) {
+            using ms = std::chrono::duration<double, std::milli>;
+            char line[96];
+            std::snprintf(line, sizeof line, "First frame shown after %.0f ms",
+                          ms(std::chrono::steady_clock::now() - processStart()).count());
+            logInfo(line);
+        }
+    }
     applyAfter(frame_);
     ++frame_;
 
@@ -306,7 +315,13 @@ int Runtime::run() {
     return 0;
 }
 
+std::chrono::steady_clock::time_point processStart() {
+    static const auto start = std::chrono::steady_clock::now();
+    return start;
+}
+
 int runMain(int argc, char** argv, const std::function<void(Runtime&)>& setupGame) {
+    processStart();
     auto usageError = [](const std::exception& e) {
         std::fprintf(stderr, "zavtik: %s\n\n%s", e.what(), usageText().c_str());
         return 2;

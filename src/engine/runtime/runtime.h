@@ -119,6 +119,9 @@ private:
 // Parses the command line, loads the script, makes the runtime, lets setupGame register
 // the game, runs it. Exit codes: 0 a run (or --help), 2 a bad option or script line
 // (message and usage on stderr), 1 an error escaping the game's setup.
+// When the process started, as the runtime counts it (first call; runMain makes it at once).
+std::chrono::steady_clock::time_point processStart();
+
 int runMain(int argc, char** argv, const std::function<void(Runtime&)>& setupGame);
 
 }  // namespace engine
