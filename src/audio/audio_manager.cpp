@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "core/haptics.h"
-#include "engine/store/settings_store.h"
 #include "shell/saved_keys.h"
 
 namespace zavtik {
@@ -17,10 +16,10 @@ engine::Handle<AudioManager> AudioManager::I() { return slot().get(); }
 
 void AudioManager::onCreated() { slot().claim(*this); }
 
-std::int32_t AudioManager::Sound() const { return engine::settings().getInt(SavedKeys::Sound, 1); }
-void AudioManager::Sound(std::int32_t value) { engine::settings().setInt(SavedKeys::Sound, value); }
-std::int32_t AudioManager::Vaibrate() const { return engine::settings().getInt(SavedKeys::Vaibrate, 1); }
-void AudioManager::Vaibrate(std::int32_t value) { engine::settings().setInt(SavedKeys::Vaibrate, value); }
+std::int32_t AudioManager::Sound() const { return Saved::Sound.get(); }
+void AudioManager::Sound(std::int32_t value) { Saved::Sound.set(value); }
+std::int32_t AudioManager::Vaibrate() const { return Saved::Vaibrate.get(); }
+void AudioManager::Vaibrate(std::int32_t value) { Saved::Vaibrate.set(value); }
 
 void AudioManager::showState(engine::Button& button, const std::array<std::string, 2>& sprites,
                              std::int32_t value) {

@@ -1,6 +1,5 @@
 #include "progression/shop_manager.h"
 
-#include "engine/store/settings_store.h"
 #include "shell/saved_keys.h"
 
 namespace zavtik {
@@ -14,8 +13,8 @@ engine::Handle<ShopManager> ShopManager::I() { return slot().get(); }
 
 void ShopManager::onCreated() { slot().claim(*this); }
 
-std::int32_t ShopManager::CurentPlayer() const { return engine::settings().getInt(SavedKeys::CurentPlayer, 0); }
+std::int32_t ShopManager::CurentPlayer() const { return Saved::CurentPlayer.get(); }
 
-void ShopManager::CurentPlayer(std::int32_t value) { engine::settings().setInt(SavedKeys::CurentPlayer, value); }
+void ShopManager::CurentPlayer(std::int32_t value) { Saved::CurentPlayer.set(value); }
 
 }  // namespace zavtik

@@ -1,25 +1,64 @@
 #pragma once
-// Every key the game keeps in the settings store, letter for letter. Each key is read and
-// written through exactly one property of one class (named beside it); nothing else
-// touches the store. Item buttons of the shop store their unlock flag under the name of
-// their own scene object, so those keys are not listed here.
-namespace zavtik::SavedKeys {
+// Everything the game keeps between launches, key by key: its name (letter for letter), its
+// type and its default. Each key is read and written through exactly one property of one
+// class (named beside it), and that property goes through the entry here; nothing else
+// touches the store. A read of a missing key gives the default and writes nothing.
+//
+// Item buttons of the shop store their unlock flag under the name of their own scene object,
+// so those keys are not listed here.
+#include <cstdint>
+#include <string>
+#include <string_view>
 
-inline constexpr const char* Coin = "Coin";                                  // UIManager::Coin, default 0
-inline constexpr const char* CurentLevel = "CurentLevel";                    // UIManager::Level, default 1
-inline constexpr const char* CurentColor = "CurentColor";                    // Player::CurentColor, default 0
-inline constexpr const char* CurentPlayer = "CurentPlayer";                  // ShopManager::CurentPlayer, default 0
-inline constexpr const char* UnlockValue = "UnlockValue";                    // ShopManager::UnlockCoinValue, default 500
-inline constexpr const char* CurentOpenPercentage = "CurentOpenPercentage";  // LevelCompletePanel, default 0
-inline constexpr const char* CurentPlayerIndex = "CurentPlayerIndex";        // LevelCompletePanel, default 0
-inline constexpr const char* Sound = "Sound";                                // AudioManager::Sound, default 1
-inline constexpr const char* Vaibrate = "Vaibrate";                          // AudioManager::Vaibrate, default 1
-inline constexpr const char* CurentBannerIndex = "CurentBannerIndex";        // ADSManager, default 1
-inline constexpr const char* AdMobInterstitialID = "AdMobInterstitialID";    // AdMobInterstitialADS::ADUnitID
-inline constexpr const char* AdmobRewardID = "AdmobRewardID";                // AdMobRewardADS::ADUnitID
-inline constexpr const char* AdmobBannerID = "AdmobBannerID";                // AdmobBannerADS::ADUnitID
-inline constexpr const char* FbBannerID = "FbBannerID";                      // FBBanerADS::ADUnitID
-inline constexpr const char* FbInterstitialID = "FbInterstitialID";          // FBInterstitiialADS::ADUnitID
-inline constexpr const char* FbRewardID = "FbRewardID";                      // FBRewardADS::ADUnitID
+#include "engine/store/settings_store.h"
 
-}  // namespace zavtik::SavedKeys
+namespace zavtik {
+
+struct SavedInt {
+    const char* key;
+    std::int32_t fallback;
+    std::int32_t get() const { return engine::settings().getInt(key, fallback); }
+    void set(std::int32_t v) const { engine::settings().setInt(key, v); }
+    bool present() const { return engine::settings().hasKey(key); }
+};
+
+struct SavedText {
+    const char* key;
+    const char* fallback;
+    std::string get() const { return engine::settings().getString(key, fallback); }
+    void set(std::string_view v) const { engine::settings().setString(key, v); }
+    bool present() const { return engine::settings().hasKey(key); }
+};
+
+// The app's own ad units, used until the remote settings deliver others. They are app
+// settings, not secrets, in each network's form; the studio puts its accounts' ids here
+// before a store release.
+namespace ProductionAdUnits {
+inline constexpr const char* AdmobInterstitial = "ca-app-pub-0000000000000000/1000000001";
+inline constexpr const char* AdmobRewarded = "ca-app-pub-0000000000000000/1000000002";
+inline constexpr const char* AdmobBanner = "ca-app-pub-0000000000000000/1000000003";
+inline constexpr const char* FbBanner = "000000000000000_100000000000001";
+inline constexpr const char* FbInterstitial = "000000000000000_100000000000002";
+inline constexpr const char* FbRewarded = "000000000000000_100000000000003";
+}  // namespace ProductionAdUnits
+
+namespace Saved {
+inline constexpr SavedInt Coin{"Coin", 0};                                  // UIManager::Coin
+inline constexpr SavedInt CurentLevel{"CurentLevel", 1};                    // UIManager::Level
+inline constexpr SavedInt CurentColor{"CurentColor", 0};                    // Player::CurentColor
+inline constexpr SavedInt CurentPlayer{"CurentPlayer", 0};                  // ShopManager::CurentPlayer
+inline constexpr SavedInt UnlockValue{"UnlockValue", 500};                  // ShopManager::UnlockCoinValue
+inline constexpr SavedInt CurentOpenPercentage{"CurentOpenPercentage", 0};  // LevelCompletePanel
+inline constexpr SavedInt CurentPlayerIndex{"CurentPlayerIndex", 0};        // LevelCompletePanel (presence too)
+inline constexpr SavedInt Sound{"Sound", 1};                                // AudioManager::Sound
+inline constexpr SavedInt Vaibrate{"Vaibrate", 1};                          // AudioManager::Vaibrate
+inline constexpr SavedInt CurentBannerIndex{"CurentBannerIndex", 1};        // ADSManager::CurentBannerIndex
+inline constexpr SavedText AdMobInterstitialID{"AdMobInterstitialID", ProductionAdUnits::AdmobInterstitial};
+inline constexpr SavedText AdmobRewardID{"AdmobRewardID", ProductionAdUnits::AdmobRewarded};
+inline constexpr SavedText AdmobBannerID{"AdmobBannerID", ProductionAdUnits::AdmobBanner};
+inline constexpr SavedText FbBannerID{"FbBannerID", ProductionAdUnits::FbBanner};
+inline constexpr SavedText FbInterstitialID{"FbInterstitialID", ProductionAdUnits::FbInterstitial};
+inline constexpr SavedText FbRewardID{"FbRewardID", ProductionAdUnits::FbRewarded};
+}  // namespace Saved
+
+}  // namespace zavtik

@@ -1,7 +1,6 @@
 #include "shell/ui_manager.h"
 
 #include "engine/core/log.h"
-#include "engine/store/settings_store.h"
 #include "engine/tween/ui_tweens.h"
 #include "progression/shop_manager.h"
 #include "shell/message.h"
@@ -24,10 +23,10 @@ void UIManager::onCreated() {
     gamePlayLevelText->text = std::to_string(Level());
 }
 
-std::int32_t UIManager::Coin() const { return engine::settings().getInt(SavedKeys::Coin, 0); }
+std::int32_t UIManager::Coin() const { return Saved::Coin.get(); }
 
 void UIManager::Coin(std::int32_t value) {
-    engine::settings().setInt(SavedKeys::Coin, value);
+    Saved::Coin.set(value);
     coinText->text = std::to_string(Coin());
 }
 
@@ -39,9 +38,9 @@ void UIManager::GamePlayCoin(std::int32_t value) {
     yourCollectedCoinText->text = s;
 }
 
-std::int32_t UIManager::Level() const { return engine::settings().getInt(SavedKeys::CurentLevel, 1); }
+std::int32_t UIManager::Level() const { return Saved::CurentLevel.get(); }
 
-void UIManager::Level(std::int32_t value) { engine::settings().setInt(SavedKeys::CurentLevel, value); }
+void UIManager::Level(std::int32_t value) { Saved::CurentLevel.set(value); }
 
 void UIManager::StartGame() {
     coinPanel->setActive(false);

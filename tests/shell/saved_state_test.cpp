@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "shell/saved_keys.h"
+
+using namespace zavtik;
+
+namespace {
+struct StoreFixture : ::testing::Test {
+    std::unique_ptr<engine::SettingsStore> store = engine::SettingsStore::openInMemory();
+    StoreFixture() { engine::setSettings(store.get()); }
+    ~StoreFixture() override { engine::setSettings(nullptr); }
+};
+}  // namespace
+
+TEST_F(StoreFixture, AnEmptyStoreReadsEveryDefaultAndWritesNothing) {
+    const std::pair<SavedInt, int> ints[] = {
+        {Saved::Coin, 0},        {Saved::CurentLevel, 1},          {Saved::CurentColor, 0},
+        {Saved::CurentPlayer, 0}, {Saved::UnlockValue, 500},       {Saved::CurentOpenPercentage, 0},
+        {Saved::CurentPlayerIndex, 0}, {Saved::Sound, 1},          {Saved::Vaibrate, 1},
+        {Saved::CurentBannerIndex, 1},
+    };
+    for (auto& [key, expected] : ints) {
+        EXPECT_EQ(key.get(), expected) << key.key;
+        EXPECT_FALSE(key.present()) << key.key;
+    }
+    const std::pair<SavedText, const char*> texts[] = {
+        {Saved::AdMobInterstitialID, ProductionAdUnits::AdmobInterstitial},
+        {Saved::AdmobRewardID, ProductionAdUnits::AdmobRewarded},
+        {Saved::AdmobBannerID, ProductionAdUnits::AdmobBanner},
+        {Saved::FbBannerID, ProductionAdUnits::FbBanner},
+        {Saved::FbInterstitialID, ProductionAdUnits::FbInterstitial},
+        {Saved::FbRewardID, ProductionAdUnits::FbRewarded},
+    };
+    for (auto& [key, expected] : texts) {
+        EXPECT_EQ(key.get(), expected) << key.key;
+        EXPECT_FALSE(key.present()) << key.key;
+    }
+}
+
+TEST_F(StoreFixture, KeysAreStoredLetterForLetter) {
+    Saved::CurentLevel.set(2);
+    Saved::Vaibrate.set(0);
+    Saved::FbRewardID.set("");  // an empty id stays empty, not the default
+    EXPECT_EQ(store->getInt("CurentLevel", -1), 2);
+    EXPECT_EQ(store->getInt("Vaibrate", -1), 0);
+    EXPECT_FALSE(store->hasKey("curentlevel"));
+    EXPECT_EQ(Saved::FbRewardID.get(), "");
+    EXPECT_TRUE(Saved::FbRewardID.present());
+}
