@@ -421,31 +421,28 @@ void World::compactRoutines() {
     std::erase_if(routines_, [](const std::unique_ptr<RoutineSlot>& s) { return s->dead && !s->running; });
 }
 
+// A routine that is running right now ends when it next suspends; any other ends at once.
+void World::endRoutine(RoutineSlot& s) {
+    if (s.running) {
+        s.stopRequested = true;
+        return;
+    }
+    s.handle.destroy();
+    s.handle = {};
+    s.dead = true;
+}
+
 void World::stopRoutine(RoutineId id) {
     for (auto& s : routines_) {
         if (s->id != id.value || s->dead) continue;
-        if (s->running) {
-            s->stopRequested = true;
-        } else {
-            s->handle.destroy();
-            s->handle = {};
-            s->dead = true;
-        }
+        endRoutine(*s);
         return;
     }
 }
 
 void World::stopRoutinesOf(Component& owner) {
-    for (auto& s : routines_) {
-        if (s->owner != &owner || s->dead) continue;
-        if (s->running) {
-            s->stopRequested = true;
-        } else {
-            s->handle.destroy();
-            s->handle = {};
-            s->dead = true;
-        }
-    }
+    for (auto& s : routines_)
+        if (s->owner == &owner && !s->dead) endRoutine(*s);
 }
 
 bool World::routineRunning(RoutineId id) const {

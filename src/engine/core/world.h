@@ -220,6 +220,7 @@ private:
 
     RoutineId startRoutine(Component& owner, Routine routine);
     void stopRoutine(RoutineId id);
+    void endRoutine(RoutineSlot& slot);
     void stopRoutinesOf(Component& owner);
     bool routineRunning(RoutineId id) const;
     void step(RoutineSlot& slot);
