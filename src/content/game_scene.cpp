@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "ads/ads_manager.h"
 #include "audio/audio_manager.h"
+#include "content/characters.h"
+#include "content/runner_rig.h"
 #include "content/scenery.h"
 #include "content/sound_effects.h"
 #include "content/ui_kit.h"
@@ -227,6 +230,14 @@ void buildGameScene(World& w) {
     audio.vaibrateToggleSprite = {"vibration_off", "vibration_on"};
     audio.soundButton = ui.soundButton->handleAs<engine::Button>();
     audio.vaibrateButton = ui.vaibrateButton->handleAs<engine::Button>();
+
+    // The runner: the ad mediator (kept across reloads), the characters the shop hands out,
+    // the runner itself, the camera's follow and the play view's progress bar.
+    w.create("ADSManager").add<ADSManager>();
+    shopObj.require<ShopManager>().playerPrefab = characterTemplates();
+    auto& runner = buildRunner(w);
+    attachCameraFollow(*w.mainCamera(), runner);
+    buildProgressBar(w, *ui.panels[static_cast<int>(DisplayPanel::GamePlayPanel)]);
 }
 
 void registerGameScene(World& world) { world.registerScene(kGameSceneIndex, buildGameScene); }

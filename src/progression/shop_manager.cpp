@@ -17,4 +17,8 @@ std::int32_t ShopManager::CurentPlayer() const { return Saved::CurentPlayer.get(
 
 void ShopManager::CurentPlayer(std::int32_t value) { Saved::CurentPlayer.set(value); }
 
+const engine::Template& ShopManager::GetCurentPlayer() const {
+    return playerPrefab.at(static_cast<std::size_t>(CurentPlayer()));
+}
+
 }  // namespace zavtik

@@ -1,0 +1,28 @@
+#pragma once
+// The ten character models the runner can wear (character numbers 0 to 9), their colours and
+// their paint splashes. Each model is a low-poly figure whose root carries an Animator, the
+// PlayerAnimator and a procedural pose (run, jump, slide, idle, falling); child 1 is its body,
+// the part a recolourable model wears its colour on.
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/render/material.h"
+
+namespace zavtik {
+
+inline constexpr int kCharacterCount = 10;
+// Seconds of the slide clip; its end stands the runner up again.
+inline constexpr float kSlideSeconds = 0.9f;
+// Seconds into the standing-at-the-castle clip when the head ring appears.
+inline constexpr float kHeadRingSeconds = 0.4f;
+
+// Model templates by character number.
+std::vector<engine::Template> characterTemplates();
+// Whether that character can be recoloured.
+bool characterRecolourable(int number);
+// The colours of recolourable models (the runner's playerColors) and one splash template per
+// colour, in the same order.
+std::vector<engine::MaterialPtr> characterColors();
+std::vector<engine::Template> colorSplashes();
+
+}  // namespace zavtik

@@ -1,0 +1,250 @@
+// The runner in small worlds of its own: swipes, lanes, jump and slide, coins, enemies, the
+// finish line, the castle and the run's end.
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "runner/player_animator.h"
+#include "runner/runner_fixture.h"
+#include "runner/splash_effect.h"
+
+using test::RunnerWorld;
+using zavtik::Direcation;
+using zavtik::UIManager;
+
+namespace {
+
+bool anim(const zavtik::Player& p, const char* name) { return p.aim->getBool(name); }
+
+}  // namespace
+
+TEST(RunnerPlayer, SwipesBeforeTheRunStartsDoNothing) {
+    RunnerWorld r;
+    r.frames(5);
+    r.clearSound();
+    for (auto d : {Direcation::Left, Direcation::Right, Direcation::Up, Direcation::Down}) r.swipe(d);
+    r.frames(10);
+    auto& p = r.player();
+    EXPECT_NEAR(r.runnerObj().position().x, 0.0f, 1e-4);
+    EXPECT_NEAR(r.runnerObj().position().z, 0.0f, 1e-4);
+    EXPECT_FLOAT_EQ(r.camera().position().x, 0.0f);
+    EXPECT_TRUE(p.capsuleCollider->enabled());
+    EXPECT_FALSE(p.boxCollider->enabled());
+    EXPECT_FALSE(p.isSliding);
+    EXPECT_EQ(r.lastSound(), "");
+    EXPECT_TRUE(p.isGrounded);
+}
+
+TEST(RunnerPlayer, StartingRunsForwardAtItsSpeed) {
+    RunnerWorld r;
+    r.start();
+    EXPECT_TRUE(r.player().isGameStart);
+    EXPECT_TRUE(anim(r.player(), "Run"));
+    const float z0 = r.runnerObj().position().z;
+    r.seconds(1.0);
+    EXPECT_NEAR(r.runnerObj().position().z - z0, zavtik::kRunnerSpeed, 0.05);
+    // The camera keeps its distance along the track.
+    EXPECT_NEAR(r.camera().position().z, r.runnerObj().position().z + zavtik::kCameraBehind, 1e-4);
+}
+
+TEST(RunnerPlayer, LanesTweenInATenthOfASecondAndStopAtTheEdges) {
+    RunnerWorld r;
+    r.start();
+    r.swipe(Direcation::Left);
+    EXPECT_EQ(r.lastSound(), "SwipeLeft");
+    EXPECT_FLOAT_EQ(r.player().newPos.x, -3.0f);
+    r.frames(2);  // 0.04 s of a linear 0.1 s tween
+    EXPECT_NEAR(r.runnerObj().position().x, -1.2f, 0.05);
+    r.frames(4);
+    EXPECT_FLOAT_EQ(r.runnerObj().position().x, -3.0f);
+    r.clearSound();
+    r.swipe(Direcation::Left);  // already in the leftmost lane: the sound, and x stays
+    EXPECT_EQ(r.lastSound(), "SwipeLeft");
+    r.frames(6);
+    EXPECT_FLOAT_EQ(r.runnerObj().position().x, -3.0f);
+    r.swipe(Direcation::Right);
+    EXPECT_EQ(r.lastSound(), "SwipeRight");
+    r.frames(1);
+    r.swipe(Direcation::Right);  // starts from where the first tween has got to
+    EXPECT_NEAR(r.player().newPos.x, r.runnerObj().position().x + 3.0f, 1e-4);
+    r.frames(10);
+    EXPECT_NEAR(r.runnerObj().position().x, r.player().newPos.x, 1e-4);
+}
+
+TEST(RunnerPlayer, JumpChangesTheVelocityOnceAndOnlyFromTheGround) {
+    RunnerWorld r;
+    r.start();
+    auto& p = r.player();
+    ASSERT_TRUE(p.isGrounded);
+    r.clearSound();
+    const float vy = p.rb->velocity().y;
+    r.swipe(Direcation::Up);
+    EXPECT_FALSE(p.isGrounded);
+    EXPECT_EQ(r.lastSound(), "SwipeUP");
+    EXPECT_TRUE(anim(p, "Jump"));
+    EXPECT_FALSE(anim(p, "Run"));
+    r.frames(1);
+    // jumpForce x 20 x step up, less one step of gravity, whatever the mass.
+    EXPECT_NEAR(p.rb->velocity().y - vy, zavtik::kRunnerJumpForce * 20 * RunnerWorld::kDt - 9.81f * RunnerWorld::kDt,
+                0.05);
+    r.frames(10);
+    EXPECT_FALSE(p.isGrounded);
+    EXPECT_GT(r.runnerObj().position().y, 1.0f);
+    r.clearSound();
+    const float before = p.rb->velocity().y;
+    r.swipe(Direcation::Up);  // airborne: nothing, no sound
+    EXPECT_EQ(r.lastSound(), "");
+    EXPECT_FLOAT_EQ(p.rb->velocity().y, before);
+    // It clears a 1.5-unit barrier: the peak is higher than that.
+    float peak = 0;
+    for (int i = 0; i < 60; ++i) {
+        r.frames(1);
+        peak = std::max(peak, r.runnerObj().position().y);
+    }
+    EXPECT_GT(peak, 1.6f);
+    EXPECT_TRUE(p.isGrounded);  // landed: the probe and the ground contact agree
+    EXPECT_TRUE(anim(p, "Run"));
+    EXPECT_FALSE(anim(p, "Jump"));
+}
+
+TEST(RunnerPlayer, DownInTheAirSlamsAndSlidesAndTheSlideEndsByItsAnimation) {
+    RunnerWorld r;
+    r.start();
+    auto& p = r.player();
+    r.swipe(Direcation::Up);
+    r.frames(8);
+    ASSERT_FALSE(p.isGrounded);
+    r.clearSound();
+    const float vy = p.rb->velocity().y;
+    r.swipe(Direcation::Down);
+    EXPECT_NEAR(p.rb->velocity().y - vy, -zavtik::kRunnerJumpForce * 2 / zavtik::kRunnerMass, 1e-3);
+    EXPECT_EQ(r.lastSound(), "SwipeDown");
+    EXPECT_TRUE(p.isSliding);
+    EXPECT_TRUE(anim(p, "Slide"));
+    EXPECT_FALSE(p.capsuleCollider->enabled());
+    EXPECT_TRUE(p.boxCollider->enabled());
+    // Down again in the air: another slam and the sound again, though a slide is on.
+    r.frames(1);
+    if (!p.isGrounded) {
+        r.clearSound();
+        r.swipe(Direcation::Down);
+        EXPECT_EQ(r.lastSound(), "SwipeDown");
+    }
+    r.seconds(zavtik::kSlideSeconds + 0.1);
+    EXPECT_FALSE(p.isSliding);
+    EXPECT_FALSE(anim(p, "Slide"));
+    EXPECT_TRUE(p.capsuleCollider->enabled());
+    EXPECT_FALSE(p.boxCollider->enabled());
+    EXPECT_TRUE(p.isGrounded);
+}
+
+TEST(RunnerPlayer, DownOnTheGroundSlidesSilentlyAndASecondDownOnlySwapsTheShapes) {
+    RunnerWorld r;
+    r.start();
+    auto& p = r.player();
+    r.clearSound();
+    r.swipe(Direcation::Down);
+    EXPECT_TRUE(p.isSliding);
+    EXPECT_TRUE(p.boxCollider->enabled());
+    EXPECT_EQ(r.lastSound(), "");
+    r.seconds(0.5);
+    const float t = p.aim->clipTime("slide");
+    p.capsuleCollider->setEnabled(true);  // as if something had stood it up
+    p.boxCollider->setEnabled(false);
+    r.swipe(Direcation::Down);
+    EXPECT_TRUE(p.boxCollider->enabled());
+    EXPECT_FALSE(p.capsuleCollider->enabled());
+    EXPECT_FLOAT_EQ(p.aim->clipTime("slide"), t);  // the slide goes on, not restarted
+    EXPECT_EQ(r.lastSound(), "");
+}
+
+TEST(RunnerPlayer, ACoinIsCountedDestroyedAndSparkles) {
+    RunnerWorld r;
+    auto& coin = r.world->create("coin");
+    coin.setTag("Coin");
+    coin.setPosition({0, 1, 4});
+    coin.add<engine::SphereCollider>(0.5f).setTrigger(true);
+    auto coinRef = coin.handle();
+    r.start();
+    r.seconds(0.7);
+    EXPECT_FALSE(coinRef.alive());
+    EXPECT_EQ(UIManager::I()->GamePlayCoin(), 1);
+    EXPECT_EQ(r.named("UIManager/gamePlayCoinText").require<engine::Text>().text, "1");
+    EXPECT_TRUE(r.player().coinCollecteEffectPrefab->isPlaying());
+}
+
+TEST(RunnerPlayer, AnEnemyHitSplashesKnocksBackAndEndsTheRunOnce) {
+    RunnerWorld r;
+    auto& enemy = r.box("wall", "Enemy", {0, 1, 5}, {4, 2, 0.5f}, false);
+    r.start();
+    auto& p = r.player();
+    int steps = 0;
+    while (p.isGameStart && steps++ < 100) r.frames(1);
+    ASSERT_FALSE(p.isGameStart);
+    EXPECT_TRUE(p.isGameOver);
+    EXPECT_TRUE(anim(p, "Falling"));
+    EXPECT_EQ(r.lastSound(), "DeathSound");
+    EXPECT_EQ(r.haptics.kinds, std::vector<int>{zavtik::HapticKind::Failure});
+    ASSERT_EQ(enemy.childCount(), 1u);
+    engine::SceneObject& splash = enemy.child(0);
+    EXPECT_NE(splash.get<zavtik::SplashEffect>(), nullptr);
+    EXPECT_NEAR(splash.position().z, 5.0f - 0.25f, 0.1);  // on the wall's near face
+    EXPECT_LT(p.rb->velocity().z, 0.0f);                  // knocked back towards -z
+    EXPECT_EQ(engine::tweens(*r.world).tweensOf(r.camera()), 1u);  // the shake
+
+    // A second hit, by an enemy volume: everything again but the schedule and the shake.
+    r.frames(10);
+    EXPECT_EQ(engine::tweens(*r.world).tweensOf(r.camera()), 0u);
+    auto& fist = r.box("fist", "Enemy", r.runnerObj().position() + glm::vec3(0, 1, 0), {2, 2, 2}, true);
+    r.clearSound();
+    r.frames(2);
+    EXPECT_EQ(fist.childCount(), 1u);
+    EXPECT_EQ(r.lastSound(), "DeathSound");
+    EXPECT_EQ(r.haptics.kinds.size(), 2u);
+    EXPECT_EQ(engine::tweens(*r.world).tweensOf(r.camera()), 0u);
+
+    // The game-over panel 3 s of real time after the first hit, once.
+    r.seconds(2.5);
+    EXPECT_FALSE(r.panelOn("GameOverPanel"));
+    r.seconds(0.4);
+    EXPECT_TRUE(r.panelOn("GameOverPanel"));
+    EXPECT_TRUE(r.panelOn("coinPanel"));
+    EXPECT_FALSE(r.panelOn("HomePanel"));
+    r.seconds(3);
+    EXPECT_EQ(zavtik::ADSManager::I()->Counter(), 2);  // one interstitial occasion
+    // Swipes after the hit are ignored.
+    const float x = r.runnerObj().position().x;
+    r.swipe(Direcation::Left);
+    r.frames(10);
+    EXPECT_FLOAT_EQ(r.runnerObj().position().x, x);
+}
+
+TEST(RunnerPlayer, AnEnemyVolumeEndsTheRunAfterFiveSecondsWithoutAShake) {
+    RunnerWorld r;
+    r.world->time().timeScale = 0.5f;  // the wait is in real time
+    auto& enemy = r.box("saw", "Enemy", {0, 1, 3}, {2, 2, 1}, true);
+    r.start();
+    auto& p = r.player();
+    int steps = 0;
+    while (p.isGameStart && steps++ < 200) r.frames(1);
+    ASSERT_TRUE(p.isGameOver);
+    ASSERT_EQ(enemy.childCount(), 1u);
+    EXPECT_NEAR(enemy.child(0).position().z, r.runnerObj().position().z, 0.3);  // at the runner
+    EXPECT_EQ(engine::tweens(*r.world).tweensOf(r.camera()), 0u);
+    r.seconds(4.8);
+    EXPECT_FALSE(r.panelOn("GameOverPanel"));
+    r.seconds(0.4);
+    EXPECT_TRUE(r.panelOn("GameOverPanel"));
+}
+
+TEST(RunnerPlayer, ARunEndWithoutAMediatorLogsAndShowsNoPanel) {
+    engine::LogCapture cap;
+    RunnerWorld r(false);
+    r.box("saw", "Enemy", {0, 1, 2}, {2, 2, 1}, true);
+    r.start();
+    r.seconds(6.5);
+    EXPECT_TRUE(r.player().isGameOver);
+    EXPECT_EQ(cap.count(engine::LogLevel::Info, "ADSManger is Null"), 1);
+    EXPECT_FALSE(r.panelOn("GameOverPanel"));
+}
