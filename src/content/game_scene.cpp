@@ -5,6 +5,7 @@
 #include "ads/ads_manager.h"
 #include "audio/audio_manager.h"
 #include "content/characters.h"
+#include "content/level_templates.h"
 #include "content/runner_rig.h"
 #include "content/scenery.h"
 #include "content/sound_effects.h"
@@ -182,6 +183,9 @@ void buildGameScene(World& w) {
     auto& shopObj = w.create("ShopManager");
     shopObj.add<ShopManager>();
     w.create("PlayerController").add<PlayerController>();
+
+    // The level
+    buildLevel(w);
 
     buildMainCamera(w);
     buildStartScenery(w);

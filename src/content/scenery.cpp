@@ -11,8 +11,6 @@ using engine::Primitive;
 using engine::SceneObject;
 
 struct Palette {
-    engine::MaterialPtr road = engine::makeMaterial({0.93f, 0.86f, 0.74f, 1});
-    engine::MaterialPtr laneLine = engine::makeMaterial({1.0f, 1.0f, 1.0f, 1});
     engine::MaterialPtr grass = engine::makeMaterial({0.45f, 0.80f, 0.36f, 1});
     engine::MaterialPtr trunk = engine::makeMaterial({0.55f, 0.36f, 0.22f, 1});
     engine::MaterialPtr leaves = engine::makeMaterial({0.22f, 0.62f, 0.32f, 1});
@@ -61,9 +59,7 @@ SceneObject& buildMainCamera(engine::World& w) {
 SceneObject& buildStartScenery(engine::World& w) {
     const auto& p = palette();
     auto& root = w.create("Scenery");
-    solid(w, root, "road", Primitive::Box, p.road, {0, -0.25f, 40}, {10.0f, 0.5f, 110.0f});
-    for (float x : {-1.5f, 1.5f})
-        solid(w, root, "laneLine", Primitive::Box, p.laneLine, {x, 0.01f, 40}, {0.12f, 0.02f, 110.0f});
+    // The road itself is the level's track; this is the side scenery around its start.
     for (float side : {-1.0f, 1.0f}) {
         solid(w, root, "grass", Primitive::Box, p.grass, {side * 30.0f, -0.35f, 40}, {50.0f, 0.5f, 140.0f});
         for (int i = 0; i < 9; ++i) {

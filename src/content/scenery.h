@@ -6,7 +6,7 @@ namespace zavtik {
 
 // The main camera (tagged "MainCamera"), looking down the track from behind the start.
 engine::SceneObject& buildMainCamera(engine::World& world);
-// The first stretch of road with its three lanes, grass on both sides and a few trees.
+// Side scenery around the start of the track: grass on both sides and a few trees.
 engine::SceneObject& buildStartScenery(engine::World& world);
 
 }  // namespace zavtik
