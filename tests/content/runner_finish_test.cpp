@@ -129,3 +129,25 @@ TEST(RunnerProgress, TheBarShowsTheShareOfTheTrackCovered) {
         EXPECT_NEAR(fill->fillAmount, c.expected, 0.01) << c.z;
     }
 }
+
+TEST(RunnerFinish, SlidingInsideTheFinishVolumeIsNotLeavingIt) {
+    RunnerWorld r;
+    auto& root = r.world->create("finish");
+    auto& line = r.box("finishLine", "Finish", {0, 1, 6}, {12, 3, 6}, true, &root);  // z 3 to 9
+    for (int i = 0; i < 3; ++i) r.world->create("fx", &line).add<engine::ParticleSystem>().playOnEnable = false;
+    r.world->create("CASTEAL465", &r.world->create("finishRoad", &root)).setPosition({0, 0, 30});
+    r.start();
+    auto& p = r.player();
+    while (r.runnerObj().position().z < 4.5f) r.frames(1);
+    r.swipe(Direcation::Down);  // capsule off, box on, inside the volume
+    r.frames(2);
+    EXPECT_FALSE(p.isLevelComplete);
+    p.SlideUp();  // and back
+    r.frames(2);
+    EXPECT_FALSE(p.isLevelComplete);
+    int steps = 0;
+    while (!p.isLevelComplete && steps++ < 100) r.frames(1);
+    EXPECT_TRUE(p.isLevelComplete);
+    EXPECT_GT(r.runnerObj().position().z, 9.0f);  // left through its far side
+    EXPECT_EQ(zavtik::UIManager::I()->Level(), 2);
+}
