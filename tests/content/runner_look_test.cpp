@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/mesh_renderer.h"
+#include <set>
+
+#include "engine/core/random.h"
+#include "engine/render/sprites.h"
 #include "runner/player_animator.h"
+#include "runner/splash_effect.h"
 #include "runner/runner_fixture.h"
 
 using test::RunnerWorld;
@@ -79,4 +84,24 @@ TEST(RunnerAds, TheMediatorOutlivesReloadsAndCountsOccasions) {
     ads->IntertitialShow();
     EXPECT_EQ(ads->Counter(), 10);
     EXPECT_EQ(shown, 3);
+}
+
+TEST(RunnerLook, EachSplashDrawsItsOwnShapeIntoItsOwnMaterial) {
+    RunnerWorld r;
+    engine::random().seed(7);
+    auto t = zavtik::colorSplashes().at(1);
+    std::set<std::string> shapes;
+    engine::MaterialPtr first;
+    for (int i = 0; i < 12; ++i) {
+        auto& s = r.world->instantiate(t);
+        auto& fx = s.require<zavtik::SplashEffect>();
+        EXPECT_EQ(fx.material->texture(), engine::Sprites::texture(fx.CurrentSprite()));
+        EXPECT_EQ(fx.material, s.require<engine::MeshRenderer>().material);
+        if (!first)
+            first = fx.material;
+        else
+            EXPECT_NE(fx.material, first);
+        shapes.insert(fx.CurrentSprite());
+    }
+    EXPECT_GT(shapes.size(), 1u);
 }
