@@ -1,0 +1,63 @@
+// The game scene's level: the eight hand-built levels from data, generated levels from 9 on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "content/game_fixture.h"
+#include "engine/core/log.h"
+#include "engine/physics/physics_world.h"
+#include "world/data_files.h"
+
+namespace {
+
+struct LevelScene : ::testing::Test {
+    test::GameFixture game{false};
+    void load(int level) {
+        engine::settings().setInt("CurentLevel", level);
+        game.world.reset();
+        game.world = std::make_unique<engine::World>();
+        game.world->addSubsystem<engine::UiSystem>(*game.world);
+        game.world->addSubsystem<engine::PhysicsWorld>();
+        game.world->addSubsystem<engine::Tweens>();
+        game.world->addSubsystem<engine::AudioSystem>();
+        zavtik::registerGameScene(*game.world);
+        game.world->loadSceneNow(zavtik::kGameSceneIndex);
+        game.frames(2);
+    }
+    ~LevelScene() override { zavtik::setDataDirectory(""); }
+};
+
+TEST_F(LevelScene, EveryLevelBuildsATrackWithItsFinishAndCastle) {
+    for (int level : {1, 2, 3, 4, 5, 6, 7, 8, 9, 14}) {
+        SCOPED_TRACE(level);
+        engine::LogCapture cap;
+        load(level);
+        EXPECT_FALSE(cap.contains("ERROR")) << cap.lines().front().text;
+        auto* finish = game.world->findWithTag("Finish");
+        ASSERT_NE(finish, nullptr);
+        EXPECT_GT(finish->position().z, 30.0f);
+        EXPECT_NE(finish->parent()->find("finishRoad/CASTEAL465"), nullptr);
+        EXPECT_NE(game.world->findWithTag("Castel"), nullptr);
+        EXPECT_EQ(game.world->find("Level_" + std::to_string(level)) != nullptr, level <= 8);
+    }
+}
+
+TEST_F(LevelScene, ABadLevelFileIsReportedAndAPlainTrackStandsIn) {
+    const auto dir = std::filesystem::temp_directory_path() / "zv-level-bad";
+    std::filesystem::create_directories(dir / "levels");
+    std::filesystem::copy(std::string(ZV_SOURCE_DIR) + "/data/obstacles", dir / "obstacles",
+                          std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
+    std::ofstream(dir / "levels/level2.json") << R"({"pieces": [{"segments": 3, "coins": [{"lane": 5}]}]})";
+    zavtik::setDataDirectory(dir.string());
+    for (int level : {2, 3}) {
+        engine::LogCapture cap;
+        load(level);
+        const std::string file = (dir / ("levels/level" + std::to_string(level) + ".json")).string();
+        EXPECT_TRUE(cap.contains(file + (level == 2 ? ": pieces[0].coins[0].lane: must be from 0 to 2" : ": file not found")));
+        EXPECT_NE(game.world->findWithTag("Finish"), nullptr) << "the game goes on";
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
