@@ -183,6 +183,7 @@ void buildGameScene(World& w) {
     auto& shopObj = w.create("ShopManager");
     shopObj.add<ShopManager>();
     w.create("PlayerController").add<PlayerController>();
+    w.create("ADSManager").add<ADSManager>();  // kept across reloads: later copies remove themselves
 
     // The level
     buildLevel(w);
@@ -235,9 +236,8 @@ void buildGameScene(World& w) {
     audio.soundButton = ui.soundButton->handleAs<engine::Button>();
     audio.vaibrateButton = ui.vaibrateButton->handleAs<engine::Button>();
 
-    // The runner: the ad mediator (kept across reloads), the characters the shop hands out,
-    // the runner itself, the camera's follow and the play view's progress bar.
-    w.create("ADSManager").add<ADSManager>();
+    // The runner: the characters the shop hands out, the runner itself, the camera's follow
+    // and the play view's progress bar.
     shopObj.require<ShopManager>().playerPrefab = characterTemplates();
     auto& runner = buildRunner(w);
     attachCameraFollow(*w.mainCamera(), runner);
