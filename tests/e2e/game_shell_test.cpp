@@ -75,3 +75,20 @@ TEST_F(Cli, SoundSwitchPersistsAcrossLaunches) {
     Result third = run("--headless --frames 32 " + data + " --script '" + toggle.string() + "'");
     EXPECT_EQ(objectAt(dumpsOf(third)[0], "soundButton/icon")["sprite"], "sound_on");
 }
+
+TEST_F(Cli, ARunEndsOnAnEndPanelWithTheCoinPanelBack) {
+    // Nobody steers: the runner runs down the middle lane of level 1 until something stops it
+    // or it reaches the castle. Either way one end panel shows and the coin total is back.
+    auto script = write("s.txt", "1 click StartGame\n30 dump\n2400 dump\n");
+    Result r = run("--headless --frames 2401 --script '" + script.string() + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto d = dumpsOf(r);
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(objectAt(d[0], "coinPanel")["activeSelf"], false);
+    EXPECT_GT(objectAt(d[0], "Player")["position"][2].get<double>(), 0.5);  // it runs along +z
+    bool over = objectAt(d[1], "Canvas/GameOverPanel")["activeSelf"];
+    bool complete = objectAt(d[1], "Canvas/LevelCompletePanel")["activeSelf"];
+    EXPECT_TRUE(over != complete) << "exactly one end panel";
+    EXPECT_EQ(objectAt(d[1], "coinPanel")["activeSelf"], true);
+    EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out.substr(0, 2000);
+}
