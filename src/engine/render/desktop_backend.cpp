@@ -63,7 +63,10 @@ std::unique_ptr<DesktopBackend> DesktopBackend::create(World& world, glm::ivec2 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the renderer draws into its own buffers
+    // A shown window is drawn into directly (see Renderer::setDrawIntoWindow) and needs depth;
+    // a hidden one may have no usable pixels, so the renderer keeps its own buffers there.
+    bool drawIntoWindow = !hidden;
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, drawIntoWindow ? 24 : 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     b->window_ = SDL_CreateWindow("Zavtik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
@@ -72,6 +75,9 @@ std::unique_ptr<DesktopBackend> DesktopBackend::create(World& world, glm::ivec2 
     if (!b->context_) return fail(std::string("OpenGL 3.3 core context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(b->window_, static_cast<SDL_GLContext>(b->context_));
     if (epoxy_gl_version() < 33) return fail("OpenGL 3.3 is not available");
+    int depthBits = 0;
+    if (drawIntoWindow && (SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits) != 0 || depthBits < 16))
+        drawIntoWindow = false;  // no depth in the window: draw offscreen and copy
 
     const char* driver = SDL_GetCurrentVideoDriver();
     bool offscreen = driver && std::strcmp(driver, "offscreen") == 0;
@@ -81,6 +87,7 @@ std::unique_ptr<DesktopBackend> DesktopBackend::create(World& world, glm::ivec2 
     try {
         ensureRenderWorld(world);
         b->renderer_ = &world.addSubsystem<Renderer>(world);
+        b->renderer_->setDrawIntoWindow(drawIntoWindow);
         b->rendererAlive_ = b->renderer_->aliveToken();
     } catch (const std::exception& e) {
         return fail(std::string("renderer: ") + e.what());
@@ -92,6 +99,7 @@ std::unique_ptr<DesktopBackend> DesktopBackend::create(World& world, glm::ivec2 
 
 DesktopBackend::~DesktopBackend() {
     if (context_ && window_) SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    if (inFlight_ && context_) glDeleteSync(static_cast<GLsync>(inFlight_));
     if (auto alive = rendererAlive_.lock(); alive && renderer_) renderer_->releaseGpu();
     for (auto* p : pads_) SDL_GameControllerClose(p);
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
@@ -249,7 +257,7 @@ bool DesktopBackend::pumpEvents(World& world) {
 
 void DesktopBackend::present() {
     Renderer* r = renderer();
-    if (r && r->frameBuffer()) {
+    if (r && !r->drawsIntoWindow() && r->frameBuffer()) {
         glm::ivec2 f = r->frameSize();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, r->frameBuffer());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -257,6 +265,14 @@ void DesktopBackend::present() {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     SDL_GL_SwapWindow(window_);
+    // At most one frame in flight: wait until the previous one is drawn (it nearly always is).
+    // Without this the main thread runs ahead of the software rasterizer and llvmpipe keeps
+    // a second frame's worth of buffers (about 50 MB) alive.
+    if (inFlight_) {
+        glClientWaitSync(static_cast<GLsync>(inFlight_), GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+        glDeleteSync(static_cast<GLsync>(inFlight_));
+    }
+    inFlight_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 std::vector<std::uint8_t> DesktopBackend::readPixels() const {

@@ -54,6 +54,7 @@ private:
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
+    void* inFlight_ = nullptr;  // GLsync of the last presented frame
     bool ownsVideo_ = false, ownsPads_ = false;
     bool vsync_ = false;
     glm::ivec2 drawable_{0};

@@ -67,11 +67,12 @@ void Renderer::releaseGpu() {
     if (colorRb_) glDeleteRenderbuffers(1, &colorRb_);
     if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
     fbo_ = colorRb_ = depthRb_ = 0;
-    frameSize_ = {0, 0};
+    frameSize_ = fboSize_ = {0, 0};
+    drawn_ = false;
 }
 
 void Renderer::ensureFrame(glm::ivec2 size) {
-    if (fbo_ && size == frameSize_) return;
+    if (fbo_ && size == fboSize_) return;
     if (!fbo_) {
         glGenFramebuffers(1, &fbo_);
         glGenRenderbuffers(1, &colorRb_);
@@ -86,7 +87,7 @@ void Renderer::ensureFrame(glm::ivec2 size) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         logError("render: the frame buffer is incomplete at " + std::to_string(size.x) + "x" + std::to_string(size.y));
-    frameSize_ = size;
+    fboSize_ = size;
 }
 
 void Renderer::render() {
@@ -94,8 +95,19 @@ void Renderer::render() {
     stats_ = {};
     glm::vec2 s = world_.input().screenSize();
     glm::ivec2 size{std::max(1, static_cast<int>(std::lround(s.x))), std::max(1, static_cast<int>(std::lround(s.y)))};
-    ensureFrame(size);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    if (drawIntoWindow_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else {
+        ensureFrame(size);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    }
+    frameSize_ = size;
+    drawFrame(size);
+    drawn_ = true;
+    if (++frames_ % 120 == 0) device_->collectGarbage();
+}
+
+void Renderer::drawFrame(glm::ivec2 size) {
     glViewport(0, 0, size.x, size.y);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -108,7 +120,6 @@ void Renderer::render() {
     if (camera) drawScene(*camera, size);
     ui_->draw(size, stats_);
     glBindVertexArray(0);
-    if (++frames_ % 120 == 0) device_->collectGarbage();
 }
 
 void Renderer::drawScene(Camera& camera, glm::ivec2 size) {
@@ -287,9 +298,16 @@ void Renderer::drawParticles(glm::vec3 right, glm::vec3 up) {
     }
 }
 
-std::vector<std::uint8_t> Renderer::readPixels() const {
+std::vector<std::uint8_t> Renderer::readPixels() {
     std::vector<std::uint8_t> out;
-    if (!fbo_ || frameSize_.x <= 0) return out;
+    if (!device_ || !drawn_ || frameSize_.x <= 0) return out;
+    if (drawIntoWindow_) {
+        ensureFrame(frameSize_);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        Stats keep = stats_;
+        drawFrame(frameSize_);
+        stats_ = keep;
+    }
     const auto w = static_cast<std::size_t>(frameSize_.x), h = static_cast<std::size_t>(frameSize_.y);
     std::vector<std::uint8_t> raw(w * h * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);

@@ -65,10 +65,18 @@ public:
     const Stats& stats() const { return stats_; }
 
     glm::ivec2 frameSize() const { return frameSize_; }
-    // The frame buffer holding the last drawn frame (0 before the first).
-    unsigned frameBuffer() const { return fbo_; }
-    // The last frame's pixels, RGBA, rows from the top down.
-    std::vector<std::uint8_t> readPixels() const;
+    // The offscreen frame buffer holding the last drawn frame (0 before the first, and while
+    // drawing into the window).
+    unsigned frameBuffer() const { return drawIntoWindow_ ? 0 : fbo_; }
+    // On: frames are drawn straight into the window's own frame buffer (the context's
+    // default one, which then needs a depth buffer), so presenting is a bare swap and no
+    // copy. Software GL spends about half a core copying a 540 x 960 frame at 60 fps.
+    void setDrawIntoWindow(bool on) { drawIntoWindow_ = on; }
+    bool drawsIntoWindow() const { return drawIntoWindow_; }
+    // The last frame's pixels, RGBA, rows from the top down; empty before the first frame.
+    // While drawing into the window (whose pixels are gone after the swap), the current state
+    // is drawn once more into an offscreen frame buffer and read from there.
+    std::vector<std::uint8_t> readPixels();
 
     // Frees every GPU object now (before the context goes away); render() does nothing after.
     void releaseGpu();
@@ -78,6 +86,7 @@ public:
 
 private:
     void ensureFrame(glm::ivec2 size);
+    void drawFrame(glm::ivec2 size);
     void drawScene(Camera& camera, glm::ivec2 size);
     void drawParticles(glm::vec3 right, glm::vec3 up);
     void drawShadows(const glm::mat4& viewProj);
@@ -87,7 +96,9 @@ private:
     std::unique_ptr<gl::Device> device_;
     std::unique_ptr<UiPainter> ui_;
     unsigned fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
-    glm::ivec2 frameSize_{0};
+    glm::ivec2 frameSize_{0}, fboSize_{0};
+    bool drawIntoWindow_ = false;
+    bool drawn_ = false;
     Stats stats_;
     std::uint64_t frames_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
