@@ -181,6 +181,7 @@ struct Registry {
         make("white", [] {
             auto white = makeTexture(4, 4);
             white->name = "white";
+            white->linearFilter = false;  // one colour: nearest sampling is exact and far cheaper on software GL
             std::fill(white->editPixels().begin(), white->editPixels().end(), std::uint8_t{255});
             return white;
         });
