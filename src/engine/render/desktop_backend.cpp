@@ -4,8 +4,12 @@
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -16,6 +20,19 @@ namespace engine {
 namespace {
 constexpr float kStickOn = 0.5f, kStickOff = 0.3f;
 const char* const kPadDirs[4] = {"PadLeft", "PadRight", "PadUp", "PadDown"};
+
+// Software GL (Mesa's llvmpipe) starts one rasterizer thread per core and splits each frame
+// between all of them; at 540 x 960 the split costs more in hand-offs than it gains (at 60 fps,
+// whole process: 15 threads 148-160 % CPU, 2 threads 104-112 %, 1 thread 98 % with too little
+// headroom to hold 60 fps). Two threads per 540 x 960 of window, read when the driver starts.
+// Only when the player has not set LP_NUM_THREADS; other drivers ignore the variable.
+void limitSoftwareRasterizerThreads(glm::ivec2 window) {
+    if (std::getenv("LP_NUM_THREADS")) return;
+    const double frames = static_cast<double>(window.x) * window.y / (540.0 * 960.0);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = std::clamp(static_cast<unsigned>(std::ceil(2.0 * frames)), 1u, std::max(2u, cores));
+    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
+}
 }  // namespace
 
 std::string keyName(int sdlKeycode) {
@@ -52,6 +69,7 @@ std::unique_ptr<DesktopBackend> DesktopBackend::create(World& world, glm::ivec2 
     if (size.x <= 0 || size.y <= 0) return fail("window size must be positive");
     if (world.subsystem<Renderer>()) return fail("the world already has a renderer");
     std::unique_ptr<DesktopBackend> b(new DesktopBackend());
+    limitSoftwareRasterizerThreads(size);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
     b->ownsVideo_ = true;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
