@@ -1,7 +1,29 @@
 #include "ads/ads_manager.h"
 
+#include <cstdlib>
+#include <string>
+
+#include "ads/ravlo_ads.h"
+#include "core/ad_sdk_admob.h"
+#include "core/ad_sdk_fb.h"
+#include "core/ad_sdk_ravlo.h"
+#include "core/app_services.h"
+#include "engine/core/log.h"
+#include "shell/saved_keys.h"
+#include "shell/ui_manager.h"
 
 namespace zavtik {
+
+ADSManager::ADSManager() = default;
+// The adapters go first: their ad objects stop raising events before any field they set ends.
+ADSManager::~ADSManager() {
+    admobInterADS.reset();
+    admobRewardADS.reset();
+    admobBannerADS.reset();
+    fbInterADS.reset();
+    fbRewardADS.reset();
+    fBBanerADS.reset();
+}
 
 SingletonSlot<ADSManager>& ADSManager::slot() {
     static SingletonSlot<ADSManager> s("ADSManger is Null", false);
@@ -10,9 +32,90 @@ SingletonSlot<ADSManager>& ADSManager::slot() {
 
 engine::Handle<ADSManager> ADSManager::I() { return slot().get(); }
 
+engine::Handle<ADSManager> ADSManager::self() { return handleAs<ADSManager>(); }
+
+RavloADS& ADSManager::ravlo() {
+    return *ravloADS.whenMissing("ADSManager: no RavloADS on the mediator's object");
+}
+
 void ADSManager::onCreated() {
     if (!slot().claim(*this)) return;  // the mediator of an earlier load goes on serving
     world().makePersistent(object());
+    auto host = object().handle();
+    admobInterADS = std::make_unique<AdMobInterstitialADS>(isTestGame, *this);
+    admobRewardADS = std::make_unique<AdMobRewardADS>(isTestGame, *this);
+    admobBannerADS = std::make_unique<AdmobBannerADS>(isTestGame, *this);
+    fbRewardADS = std::make_unique<FBRewardADS>(host, isTestGame, *this);
+    fbInterADS = std::make_unique<FBInterstitiialADS>(host, isTestGame, *this);
+    fBBanerADS = std::make_unique<FBBanerADS>(host, isTestGame, *this);
+    if (auto* r = object().get<RavloADS>()) ravloADS = r->handleAs<RavloADS>();
+}
+
+void ADSManager::onFirstFrame() {
+    CurrentAdmobSdk().Initialize([] {});
+    CurrentFbSdk().Initialize();
+    SetAdsOrder();
+}
+
+void ADSManager::SetAdsOrder() {
+    AdMobInterstitialADS* ai = admobInterADS.get();
+    AdMobRewardADS* ar = admobRewardADS.get();
+    FBInterstitiialADS* fi = fbInterADS.get();
+    FBRewardADS* fr = fbRewardADS.get();
+    auto me = self();
+    auto ravloInter = [me](const Task& onFail) { me->ravlo().DisplayInterstitialAd(onFail); };
+    auto ravloReward = [me](const Task& onFail) { me->ravlo().DisplayRewardedVideoAd(onFail); };
+    taskOrder1.emplace_back([ai](const Task& f) { ai->Show(f); });
+    taskOrder1.emplace_back([fi](const Task& f) { fi->Show(f); });
+    taskOrder1.emplace_back(ravloInter);
+    taskOrder2.emplace_back([fi](const Task& f) { fi->Show(f); });
+    taskOrder2.emplace_back([ai](const Task& f) { ai->Show(f); });
+    taskOrder2.emplace_back(ravloInter);
+    taskOrder3.emplace_back(ravloInter);
+    taskOrder3.emplace_back([ar](const Task& f) { ar->Show(f); });
+    taskOrder3.emplace_back([fr](const Task& f) { fr->Show(f); });
+    OnShowReward.emplace_back([ar](const Task& f) { ar->Show(f); });
+    OnShowReward.emplace_back([fr](const Task& f) { fr->Show(f); });
+    OnShowReward.emplace_back(ravloReward);
+}
+
+void ADSManager::SetCurentADSource(ADSource source, bool isAlter, FirstADShow firstADShow) {
+    const auto s = static_cast<std::int32_t>(source);
+    auto me = self();
+    switch (s) {
+        case 0:
+            OnAdsourceInterstitial = Task();
+            OnAdSourceReward = Task();
+            break;
+        case 1:
+            OnAdsourceInterstitial = Task([me] { me->SetInterAdmobAds(); });
+            OnAdSourceReward = Task([me] { me->SetRewardAdmobAds(); });
+            break;
+        case 2:
+            OnAdsourceInterstitial = Task([me] { me->SetInterFb(); });
+            OnAdSourceReward = Task([me] { me->SetRewardFb(); });
+            break;
+        case 4:
+            OnAdsourceInterstitial = Task([me] { me->SetInterAllAds(); });
+            OnAdSourceReward = Task([me] { me->SetRewardAllAds(); });
+            isInter_alter = isAlter;
+            if (isAlter)
+                OnShowInterstital = taskOrder1;
+            else if (static_cast<std::int32_t>(firstADShow) == 0)
+                OnShowInterstital = taskOrder2;
+            else
+                OnShowInterstital = taskOrder3;
+            break;
+        default:  // 3, and every value outside 0..4
+            OnAdsourceInterstitial = Task([me] { me->SetInterRavlo(); });
+            OnAdSourceReward = Task([me] { me->SetRewardRavlo(); });
+            break;
+    }
+}
+
+void ADSManager::SetSourceActions(Task interstitial, Task reward) {
+    OnAdsourceInterstitial = std::move(interstitial);
+    OnAdSourceReward = std::move(reward);
 }
 
 void ADSManager::IntertitialShow() {
@@ -22,21 +125,132 @@ void ADSManager::IntertitialShow() {
     ++counter;
 }
 
+void ADSManager::SetInterAdmobAds() { admobInterADS->Show(Task()); }
+void ADSManager::SetInterFb() { fbInterADS->Show(Task()); }
+void ADSManager::SetInterRavlo() { ravlo().DisplayInterstitialAd(Task()); }
+void ADSManager::SetRewardAdmobAds() { admobRewardADS->Show(Task()); }
+void ADSManager::SetRewardFb() { fbRewardADS->Show(Task()); }
+// The same call as the Ravlo interstitial: it presents the rewarded placement.
+void ADSManager::SetRewardRavlo() { ravlo().DisplayInterstitialAd(Task()); }
+
+void ADSManager::SetInterAllAds() {
+    if (isInter_alter) {
+        AlterShowIntertitial();
+    } else {
+        interConter = -1;
+        CurentShowIntertitial();
+    }
+}
+
+namespace {
+// One step along the interstitial order; both modes log the same lines.
+bool stepInterstitial(std::int32_t& conter, std::size_t length) {
+    engine::logInfo("CurentShowIntertitial is call length:" + std::to_string(length));
+    engine::logInfo("1_interConter:" + std::to_string(conter));
+    if (conter < 0 || static_cast<std::int64_t>(conter) >= static_cast<std::int64_t>(length) - 1) conter = -1;
+    ++conter;
+    engine::logInfo("2_interConter:" + std::to_string(conter));
+    return length != 0;
+}
+}  // namespace
+
+void ADSManager::AlterShowIntertitial() {
+    if (!stepInterstitial(interConter, OnShowInterstital.size())) return;
+    const auto entry = OnShowInterstital.at(static_cast<std::size_t>(interConter));  // a copy: the list may change
+    auto me = self();
+    entry.raise(Task([me] { me->SetInterRavlo(); }));
+}
+
+void ADSManager::CurentShowIntertitial() {
+    if (!stepInterstitial(interConter, OnShowInterstital.size())) return;
+    const auto entry = OnShowInterstital.at(static_cast<std::size_t>(interConter));
+    auto me = self();
+    entry.raise(Task([me] { me->CurentShowIntertitial(); }));
+}
+
 void ADSManager::RewardADShow(const Task& getReward) {
     OnGetReward = getReward;
     rewardConter = -1;
     OnAdSourceReward.raise();
 }
 
-void ADSManager::SetSourceActions(Task interstitial, Task reward) {
-    OnAdsourceInterstitial = std::move(interstitial);
-    OnAdSourceReward = std::move(reward);
+void ADSManager::SetRewardAllAds() { CurentShowRewardADS(); }
+
+void ADSManager::CurentShowRewardADS() {
+    const auto length = static_cast<std::int64_t>(OnShowReward.size());
+    if (rewardConter < 0 || rewardConter >= length - 1) rewardConter = -1;
+    ++rewardConter;
+    if (length == 0) return;
+    auto me = self();
+    Task next = rewardConter == length - 1 ? Task([me] { me->RewardNotReady(); })
+                                           : Task([me] { me->CurentShowRewardADS(); });
+    const auto entry = OnShowReward.at(static_cast<std::size_t>(rewardConter));
+    entry.raise(next);
+}
+
+void ADSManager::RewardNotReady() {
+    rewardConter = -1;
+    if (!CurrentAppServices().IsNetworkReachable()) {
+        UIManager::I()->ShowMessage("Network not available", {0, -100, 0});
+        return;
+    }
+    UIManager::I()->ShowMessage("ADS is Not Ready To show Please Try again", {0, -100, 0});
+    rewardConter = -1;
+    engine::logInfo("Ravlo ads not  is show");
 }
 
 void ADSManager::onFrame() {
-    if (!isRewarded) return;
-    isRewarded = false;
+    // Events the networks queued for the main thread, then the reward hand-over.
+    CurrentAdmobSdk().DispatchEvents();
+    CurrentFbSdk().DispatchEvents();
+    CurrentRavloSdk().DispatchEvents();
+    if (!isRewarded.exchange(false)) return;
     OnGetReward.raise();
 }
+
+void ADSManager::BannerHide() {
+    if (curentBannerADS)
+        curentBannerADS->Hide();
+    else
+        engine::logInfo("Banner:curentBannderAds=Null");
+}
+
+void ADSManager::BannerShow() {
+    if (curentBannerADS)
+        curentBannerADS->Show();
+    else
+        engine::logInfo("Banner:curentBannderAds=Null");
+}
+
+void ADSManager::BannerADSLoad(int num) {
+    engine::logInfo("BannerADSLoad is Call");
+    if (num == static_cast<int>(ADSource::Admob)) {
+        engine::logInfo("Banner_ADmob");
+        admobBannerADS->RequestBanner();
+    } else if (num == static_cast<int>(ADSource::Ravlo)) {
+        engine::logInfo("Banner_Ravlo");
+        ravlo().LoadBanner();
+    } else if (num == static_cast<int>(ADSource::Fb)) {
+        engine::logInfo("Banner_FB");
+        fBBanerADS->LoadBanner();
+    }
+}
+
+void ADSManager::RequestADS() {
+    engine::logInfo("ADmanger request is call");
+    admobInterADS->RequestInterstitial();
+    admobRewardADS->RequestRewardADS();
+    fbInterADS->LoadInterstitial();
+    fbRewardADS->LoadRewardedVideo();
+}
+
+void ADSManager::AdmobInterShow() { admobInterADS->Show2(); }
+void ADSManager::FbInterShow() { fbInterADS->Show2(); }
+void ADSManager::AdmobRewardShow() { RewardADShow(Task([] {})); }
+void ADSManager::FbRewardShow() { fbRewardADS->Show2(Task([] {})); }
+void ADSManager::RavloBannerADSLoad() { ravlo().LoadBanner(); }
+void ADSManager::SetCurentBannderAds(int index) { CurentBannerIndex(index); }
+std::int32_t ADSManager::CurentBannerIndex() const { return Saved::CurentBannerIndex.get(); }
+void ADSManager::CurentBannerIndex(std::int32_t value) { Saved::CurentBannerIndex.set(value); }
 
 }  // namespace zavtik

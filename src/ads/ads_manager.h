@@ -1,51 +1,123 @@
 #pragma once
 // The ad mediator: the game's one entry point for advertisements. It lives on a scene object
-// that survives scene reloads; the copy each reloaded scene brings destroys itself.
+// that survives scene reloads (the same object carries the RavloADS component); the copy each
+// reloaded scene brings destroys itself. It owns the six adapters of AdMob and the second
+// network for the whole run of the app.
 //
 // Nothing is asked of any network until the remote settings of this launch have chosen a
-// source; until then an interstitial occasion only advances the occasion count and a reward
-// request holds its callback and shows nothing.
+// source (SetCurentADSource); until then an interstitial occasion only advances the occasion
+// count and a reward request holds its callback and shows nothing.
+//
+// Threads: everything runs on the main thread except the networks' reward events, which may
+// come from an SDK's own thread and only raise the atomic isRewarded; the every-frame step
+// clears it and runs the held reward callback.
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "ads/admob_ads.h"
+#include "ads/fb_ads.h"
 #include "core/singleton.h"
 #include "core/tasks.h"
+#include "core/types.h"
 #include "engine/core/world.h"
 
 namespace zavtik {
 
+class RavloADS;
+
 class ADSManager : public engine::Component {
 public:
+    ADSManager();
+    ~ADSManager() override;
+
     // The registered mediator; logs "ADSManger is Null" (normal level) and gives an empty
     // handle when none is registered.
     static engine::Handle<ADSManager> I();
 
-    // --- fields, in declaration order (the network adapters join them with the networks)
-    std::int32_t adFrequency = 1;  // an interstitial on every adFrequency-th occasion; 0: never
-    Task OnGetReward;              // the reward callback held for delivery
-    bool isRewarded = false;       // raised by the networks' reward events, consumed every frame
-    bool isTestGame = false;
+    // --- fields, in declaration order
+    std::unique_ptr<AdMobInterstitialADS> admobInterADS;  // created at creation
+    std::unique_ptr<AdMobRewardADS> admobRewardADS;
+    std::unique_ptr<AdmobBannerADS> admobBannerADS;
+    std::unique_ptr<FBInterstitiialADS> fbInterADS;
+    std::unique_ptr<FBRewardADS> fbRewardADS;
+    std::unique_ptr<FBBanerADS> fBBanerADS;
+    engine::Handle<RavloADS> ravloADS;  // the component on the same object, found at creation
+    std::int32_t adFrequency = 1;       // an interstitial on every adFrequency-th occasion; 0: never
+    std::vector<ArgumentDelegateTask> OnShowInterstital;  // the interstitial order in force
+    std::vector<ArgumentDelegateTask> taskOrder1;         // alternating mode
+    std::vector<ArgumentDelegateTask> taskOrder2;         // second network first
+    std::vector<ArgumentDelegateTask> taskOrder3;         // Ravlo first
+    std::vector<ArgumentDelegateTask> OnShowReward;       // rewarded order
+    Task OnGetReward;                                     // the reward callback held for delivery
+    std::atomic<bool> isRewarded{false};  // raised by the networks' reward events, any thread
+    bool isTestGame = false;              // read once, at creation: every adapter uses its test id
+    IStatus* curentBannerADS = nullptr;   // the banner adapter whose banner loaded last
 
-    // Counts one interstitial occasion and, when one is due, runs the current source's
-    // interstitial action. Returns at once.
+    // --- entry points
+    // Counts one interstitial occasion and, when one is due, starts an interstitial attempt.
     void IntertitialShow();
-    // Holds getReward as the reward callback and runs the current source's rewarded action.
+    // Holds getReward as the reward callback and starts a rewarded attempt.
     void RewardADShow(const Task& getReward);
+    void BannerHide();
+    void BannerShow();
+    // Chooses the source and the interstitial order (remote settings pass raw integers).
+    void SetCurentADSource(ADSource source, bool isAlter, FirstADShow firstADShow);
+    void SetCurentADSource(std::int32_t source, bool isAlter, std::int32_t firstADShow) {
+        SetCurentADSource(static_cast<ADSource>(source), isAlter, static_cast<FirstADShow>(firstADShow));
+    }
+    // Asks the AdMob and second-network full-screen adapters to load.
+    void RequestADS();
+    // Loads the banner of one network: 1 AdMob, 3 Ravlo, 2 second network; others nothing.
+    void BannerADSLoad(int num);
 
-    // The actions of the source in force; none until the remote settings choose one.
+    // --- operations for scene controls
+    void AdmobInterShow();
+    void FbInterShow();
+    void AdmobRewardShow();
+    void FbRewardShow();
+    void RavloBannerADSLoad();
+    void SetCurentBannderAds(int index);
+    std::int32_t CurentBannerIndex() const;  // saved "CurentBannerIndex", default 1
+    void CurentBannerIndex(std::int32_t value);
+
+    // --- used by the adapters
+    void CurentShowIntertitial();
+    void CurentShowRewardADS();
+
+    // A seam for tests: replaces the source actions directly.
     void SetSourceActions(Task interstitial, Task reward);
     // Number of the next interstitial occasion since the app started (never saved).
     std::int32_t Counter() const { return counter; }
+    bool IsInterAlter() const { return isInter_alter; }
 
 protected:
     void onCreated() override;
+    void onFirstFrame() override;
     void onFrame() override;
 
 private:
     static SingletonSlot<ADSManager>& slot();
+    void SetAdsOrder();
+    void SetInterAdmobAds();
+    void SetInterFb();
+    void SetInterRavlo();
+    void SetInterAllAds();
+    void SetRewardAdmobAds();
+    void SetRewardFb();
+    void SetRewardRavlo();
+    void SetRewardAllAds();
+    void AlterShowIntertitial();
+    void RewardNotReady();
+    RavloADS& ravlo();
+    engine::Handle<ADSManager> self();
+
     Task OnAdsourceInterstitial;
     Task OnAdSourceReward;
     std::int32_t interConter = 0;
     std::int32_t rewardConter = 0;
+    bool isInter_alter = false;
     std::int32_t counter = 1;
 };
 

@@ -1,0 +1,220 @@
+#include "ads/admob_ads.h"
+
+#include <typeinfo>
+
+#include "ads/ads_manager.h"
+#include "engine/core/log.h"
+#include "shell/saved_keys.h"
+#include "shell/ui_manager.h"
+
+namespace zavtik {
+
+namespace {
+// Whether the shell's cross-promotion panel is open (a loaded banner then hides at once).
+bool moreGamePanelOpen() {
+    auto shell = UIManager::I();
+    return shell && shell->moreGamePanel && shell->moreGamePanel->activeInHierarchy();
+}
+}  // namespace
+
+// ---- interstitial
+
+AdMobInterstitialADS::AdMobInterstitialADS(bool status, ADSManager& owner) : owner_(owner) {
+    if (status)
+        GetID = [this] { return TestId(); };
+    else
+        GetID = [this] { return OriginalID(); };
+    engine::logInfo(std::string("GetID:") + (status ? "TestId" : "OriginalID"));
+}
+
+AdMobInterstitialADS::~AdMobInterstitialADS() {
+    for (auto& ad : created_) ad->Destroy();
+}
+
+std::string AdMobInterstitialADS::ADUnitID() const { return Saved::AdMobInterstitialID.get(); }
+void AdMobInterstitialADS::ADUnitID(std::string_view value) { Saved::AdMobInterstitialID.set(value); }
+
+void AdMobInterstitialADS::RequestInterstitial() {
+    engine::logInfo("IN_Request");
+    if (interstitial) return;
+    interstitial = CurrentAdmobSdk().CreateInterstitial(GetID());
+    created_.push_back(interstitial);
+    interstitial->OnAdLoaded.add(this, [this] { HandleOnAdLoaded(); });
+    interstitial->OnAdFailedToLoad.add(this, [this](const admob::AdError& e) { HandleOnAdFailedToLoad(e); });
+    interstitial->OnAdOpening.add(this, [this] { HandleOnAdOpened(); });
+    interstitial->OnAdClosed.add(this, [this] { HandleOnAdClosed(); });
+    interstitial->LoadAd(admob::AdRequest{});
+    engine::logInfo("RequestInterstitial:" + interstitial->ToString());
+}
+
+void AdMobInterstitialADS::Show(const Task& OnFail) {
+    engine::logInfo("IN_Start");
+    if (interstitial && interstitial->IsLoaded()) {
+        engine::logInfo("IN_show iscalled");
+        interstitial->Show();
+        return;
+    }
+    engine::logInfo("Admob->FB_show");
+    OnFail.raise();
+    RequestInterstitial();
+}
+
+void AdMobInterstitialADS::Show2() {
+    if (interstitial && interstitial->IsLoaded())
+        interstitial->Show();
+    else
+        RequestInterstitial();
+}
+
+void AdMobInterstitialADS::HandleOnAdLoaded() { engine::logInfo("IN_HandleAdLoaded event received"); }
+
+void AdMobInterstitialADS::HandleOnAdFailedToLoad(const admob::AdError& error) {
+    interstitial.reset();
+    engine::logInfo("IN_HandleFailedToReceiveAd event received with message: " + error.message);
+}
+
+void AdMobInterstitialADS::HandleOnAdOpened() { engine::logInfo("IN_HandleAdOpened event received"); }
+
+void AdMobInterstitialADS::HandleOnAdClosed() {
+    engine::logInfo("IN_HandleAdClosed event received");
+    interstitial.reset();
+    RequestInterstitial();
+}
+
+// ---- rewarded
+
+AdMobRewardADS::AdMobRewardADS(bool status, ADSManager& owner) : owner_(owner) {
+    if (status)
+        GetID = [this] { return TestId(); };
+    else
+        GetID = [this] { return OriginalID(); };
+    // The text form of the chooser itself: its type, the same for both choices.
+    engine::logInfo(std::string("GetID:") + GetID.target_type().name());
+}
+
+AdMobRewardADS::~AdMobRewardADS() {
+    for (auto& ad : created_) ad->Destroy();
+}
+
+std::string AdMobRewardADS::ADUnitID() const { return Saved::AdmobRewardID.get(); }
+void AdMobRewardADS::ADUnitID(std::string_view value) { Saved::AdmobRewardID.set(value); }
+
+void AdMobRewardADS::RequestRewardADS() {
+    engine::logInfo("Rw_Request");
+    if (rewardedAd) return;
+    rewardedAd = CurrentAdmobSdk().CreateRewarded(GetID());
+    created_.push_back(rewardedAd);
+    rewardedAd->OnAdLoaded.add(this, [this] { HandleRewardedAdLoaded(); });
+    rewardedAd->OnAdFailedToLoad.add(this, [this](const admob::AdError& e) { HandleRewardedAdFailedToLoad(e); });
+    rewardedAd->OnAdOpening.add(this, [this] { HandleRewardedAdOpening(); });
+    rewardedAd->OnAdFailedToShow.add(this, [this](const admob::AdError& e) { HandleRewardedAdFailedToShow(e); });
+    rewardedAd->OnUserEarnedReward.add(this, [this](const admob::Reward& r) { HandleUserEarnedReward(r); });
+    rewardedAd->OnAdClosed.add(this, [this] { HandleRewardedAdClosed(); });
+    rewardedAd->LoadAd(admob::AdRequest{});
+    engine::logInfo("Rw_Rewarded:" + rewardedAd->ToString());
+}
+
+void AdMobRewardADS::Show(const Task& OnFail) {
+    engine::logInfo("Rw_show Funciton call");
+    if (rewardedAd && rewardedAd->IsLoaded()) {
+        rewardedAd->Show();
+        return;
+    }
+    OnFail.raise();
+    RequestRewardADS();
+}
+
+void AdMobRewardADS::Show2(const Task& getReward) {
+    engine::logInfo("Rw_show Funciton call");
+    if (rewardedAd && rewardedAd->IsLoaded()) {
+        owner_.OnGetReward = getReward;
+        rewardedAd->Show();
+        return;
+    }
+    RequestRewardADS();
+}
+
+void AdMobRewardADS::HandleRewardedAdLoaded() { engine::logInfo("Rw_HandleRewardedAdLoaded event received"); }
+void AdMobRewardADS::HandleRewardedAdOpening() { engine::logInfo("Rw_HandleRewardedAdOpening event received"); }
+
+// May run on the SDK's thread: a log line and the atomic flag, nothing else.
+void AdMobRewardADS::HandleUserEarnedReward(const admob::Reward&) {
+    engine::logInfo("Rw_HandleUserEarnedReward event received");
+    owner_.isRewarded.store(true);
+}
+
+void AdMobRewardADS::HandleRewardedAdClosed() {
+    engine::logInfo("Rw_HandleRewardedAdClosed event received");
+    rewardedAd.reset();
+    RequestRewardADS();
+}
+
+void AdMobRewardADS::HandleRewardedAdFailedToLoad(const admob::AdError& error) {
+    rewardedAd.reset();
+    engine::logInfo("Rw_HandleRewardedAdFailedToLoad event received with message: " + error.ToString());
+}
+
+void AdMobRewardADS::HandleRewardedAdFailedToShow(const admob::AdError& error) {
+    engine::logInfo("Rw_HandleRewardedAdFailedToShow event received with message: " + error.message);
+}
+
+// ---- banner
+
+AdmobBannerADS::AdmobBannerADS(bool status, ADSManager& owner) : owner_(owner) {
+    if (status)
+        GetID = [this] { return TestId(); };
+    else
+        GetID = [this] { return OriginalID(); };
+}
+
+AdmobBannerADS::~AdmobBannerADS() {
+    for (auto& v : created_) v->Destroy();
+}
+
+std::string AdmobBannerADS::ADUnitID() const { return Saved::AdmobBannerID.get(); }
+void AdmobBannerADS::ADUnitID(std::string_view value) { Saved::AdmobBannerID.set(value); }
+
+void AdmobBannerADS::RequestBanner() {
+    engine::logInfo("Am_B_RequestBanner is start");
+    if (bannerView) return;
+    auto& sdk = CurrentAdmobSdk();
+    const admob::AdSize size = sdk.AnchoredAdaptiveBannerSize(admob::Orientation::Portrait, sdk.ScreenWidth());
+    bannerView = sdk.CreateBanner(GetID(), size, admob::AdPosition::Bottom);
+    created_.push_back(bannerView);
+    bannerView->OnAdLoaded.add(this, [this] { HandleOnAdLoaded(); });
+    bannerView->OnAdFailedToLoad.add(this, [this](const admob::AdError& e) { HandleOnAdFailedToLoad(e); });
+    bannerView->OnAdOpening.add(this, [this] { HandleOnAdOpened(); });
+    bannerView->OnAdClosed.add(this, [this] { HandleOnAdClosed(); });
+    engine::logInfo("Am_B_LoadAd is start");
+    bannerView->LoadAd(admob::AdRequest{});
+}
+
+void AdmobBannerADS::Show() {
+    engine::logInfo("Admob_B_show");
+    if (bannerView) bannerView->Show();
+}
+
+void AdmobBannerADS::Hide() {
+    engine::logInfo("Admob_B_hide");
+    if (bannerView) bannerView->Hide();
+}
+
+void AdmobBannerADS::HandleOnAdLoaded() {
+    owner_.curentBannerADS = this;
+    if (moreGamePanelOpen()) owner_.curentBannerADS->Hide();
+}
+
+void AdmobBannerADS::HandleOnAdFailedToLoad(const admob::AdError& error) {
+    engine::logInfo("Am_B_HandleFailedToReceiveAd event received with message: " + error.ToString());
+    bannerView.reset();
+    owner_.curentBannerADS = nullptr;
+}
+
+void AdmobBannerADS::HandleOnAdOpened() { engine::logInfo("Am_B_HandleAdOpened event received"); }
+
+void AdmobBannerADS::HandleOnAdClosed() {
+    bannerView.reset();
+    engine::logInfo("Am_B_HandleAdClosed event received");
+}
+
+}  // namespace zavtik
