@@ -5,11 +5,15 @@
 #include "ads/ads_manager.h"
 #include "audio/audio_manager.h"
 #include "content/characters.h"
+#include "content/end_screens.h"
 #include "content/level_templates.h"
+#include "content/promo_ui.h"
 #include "content/runner_rig.h"
 #include "content/scenery.h"
+#include "content/shop_ui.h"
 #include "content/sound_effects.h"
 #include "content/ui_kit.h"
+#include "progression/level_complete_panel.h"
 #include "progression/shop_manager.h"
 #include "runner/player_controller.h"
 #include "shell/message.h"
@@ -50,6 +54,10 @@ struct Interface {
     SceneObject* coinParent = nullptr;
     SceneObject* updatePanel = nullptr;
     engine::Text* updateMessageText = nullptr;
+    // End screens
+    LevelCompletePanel* levelComplete = nullptr;
+    // Cross-promotion
+    engine::Button* moreGamesButton = nullptr;
 };
 
 void buildHomePanel(World& w, SceneObject& home, Interface& ui) {
@@ -80,6 +88,10 @@ void buildHomePanel(World& w, SceneObject& home, Interface& ui) {
         b->object().setActive(false);
         ui.fanButtons.push_back(&b->object().require<engine::UiRect>());
     }
+    // Cross-promotion: the fan's third button opens the sister games' panel.
+    ui.moreGamesButton = &ui::iconButton(w, fan, "MoreGames", {{0.5f, 0.5f}, {0, 0}, {104, 104}}, colors::sky, "play");
+    ui.moreGamesButton->object().setActive(false);
+    ui.fanButtons.push_back(&ui.moreGamesButton->object().require<engine::UiRect>());
     ui.settingButton = &ui::iconButton(w, settings, "SettingButton", {{0.5f, 0.5f}, {0, 0}, {130, 130}},
                                        colors::ink, "settings");
 }
@@ -99,23 +111,20 @@ void buildGamePlayPanel(World& w, SceneObject& play, Interface& ui) {
 }
 
 void buildEndPanels(World& w, Interface& ui) {
+    // Shop
+    auto* shopManager = w.findComponent<ShopManager>();
+    if (!shopManager) throw engine::MissingObjectError("the shop's widgets need the ShopManager");
     auto& shop = *ui.panels[static_cast<int>(DisplayPanel::ShopPanel)];
-    ui::label(w, shop, "title", "SHOP", 120, {{0.5f, 1.0f}, {0, -300}, {900, 160}});
-    ui.backButton = &ui::iconButton(w, shop, "BackButton", {{0.0f, 1.0f}, {110, -300}, {130, 130}}, colors::ink,
-                                    "back");
+    ui.backButton = buildShopPanel(w, shop, *shopManager).backButton;
 
-    auto& done = *ui.panels[static_cast<int>(DisplayPanel::LevelCompletePanel)];
-    ui::label(w, done, "title", "LEVEL COMPLETE", 110, {{0.5f, 1.0f}, {0, -420}, {1000, 160}}, colors::sun);
-    ui.yourEarnedCoinText = &ui::label(w, done, "yourEarnedCoinText", "0", 110, {{0.5f, 0.5f}, {0, 120}, {600, 150}});
-    ui.nextLevelButton = &ui::button(w, done, "NextLevel", {{0.5f, 0.0f}, {0, 420}, {620, 180}}, colors::grass,
-                                     "NEXT", 90);
-
-    auto& over = *ui.panels[static_cast<int>(DisplayPanel::GameOverPanel)];
-    ui::label(w, over, "title", "OUCH!", 150, {{0.5f, 1.0f}, {0, -420}, {1000, 200}}, colors::coral);
-    ui.yourCollectedCoinText =
-        &ui::label(w, over, "yourCollectedCoinText", "0", 110, {{0.5f, 0.5f}, {0, 120}, {600, 150}});
-    ui.restartButton = &ui::button(w, over, "RestartGame", {{0.5f, 0.0f}, {0, 420}, {620, 180}}, colors::coral,
-                                   "RETRY", 90);
+    // End screens
+    auto done = buildLevelCompletePanel(w, *ui.panels[static_cast<int>(DisplayPanel::LevelCompletePanel)]);
+    ui.yourEarnedCoinText = done.yourEarnedCoinText;
+    ui.nextLevelButton = done.nextLevelButton;
+    ui.levelComplete = done.panel;
+    auto over = buildGameOverPanel(w, *ui.panels[static_cast<int>(DisplayPanel::GameOverPanel)]);
+    ui.yourCollectedCoinText = over.yourCollectedCoinText;
+    ui.restartButton = over.restartButton;
 }
 
 Interface buildInterface(World& w) {
@@ -145,6 +154,7 @@ Interface buildInterface(World& w) {
 
     ui.coinParent = &ui::panel(w, canvasObj, "coinParent");
     ui.moreGamePanel = &ui::panel(w, canvasObj, "moreGamePanel", colors::shade);
+    buildPromoPanel(w, *ui.moreGamePanel);  // Cross-promotion
     ui.moreGamePanel->setActive(false);
     ui.updatePanel = &ui::panel(w, canvasObj, "UpdatePanel", colors::shade);
     ui.updateMessageText = &ui::label(w, *ui.updatePanel, "updateMessageText", "", 64,
@@ -215,6 +225,10 @@ void buildGameScene(World& w) {
     shell.coinParent = ui.coinParent->handle();
     shell.UpdatePanel = ui.updatePanel->handle();
     shell.updateMessageText = ui.updateMessageText->handleAs<engine::Text>();
+    // End screens: the flying coins of the shell and of the level-complete panel land on the coin counter.
+    shell.coinPrefab = flyingCoinTemplate();
+    ui.levelComplete->target = shell.target;
+    ui.levelComplete->coinPrefab = shell.coinPrefab;
 
     // Controls bound to the shell's operations.
     auto shellRef = shell.handleAs<UIManager>();
@@ -224,6 +238,9 @@ void buildGameScene(World& w) {
     ui.shopButton->onClick.add([shellRef] { shellRef->ShopButton(); });
     ui.backButton->onClick.add([shellRef] { shellRef->BackButton(); });
     ui.colorButton->onClick.add([shellRef] { shellRef->ColorButton(); });
+    // Cross-promotion
+    auto morePanel = ui.moreGamePanel->handle();
+    ui.moreGamesButton->onClick.add([morePanel] { morePanel->setActive(true); });
     ui.restartButton->onClick.add([shellRef] { shellRef->RestartGame(); });
     ui.nextLevelButton->onClick.add([shellRef] { shellRef->RestartGame(); });
 

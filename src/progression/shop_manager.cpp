@@ -1,8 +1,17 @@
 #include "progression/shop_manager.h"
 
+#include <string>
+
+#include "engine/core/log.h"
+#include "progression/item_button.h"
+#include "runner/player.h"
 #include "shell/saved_keys.h"
+#include "shell/ui_manager.h"
 
 namespace zavtik {
+namespace {
+void showOutline(ItemButton& item, bool on) { item.object().require<engine::Outline>().setEnabled(on); }
+}  // namespace
 
 SingletonSlot<ShopManager>& ShopManager::slot() {
     static SingletonSlot<ShopManager> s("ShopManager is Null", true);
@@ -13,12 +22,79 @@ engine::Handle<ShopManager> ShopManager::I() { return slot().get(); }
 
 void ShopManager::onCreated() { slot().claim(*this); }
 
+void ShopManager::onEnabled() {
+    UnlockCoinValue(UnlockCoinValue());
+    if (GetLockItems().empty()) unlockButton->setActive(false);
+}
+
+std::int32_t ShopManager::UnlockCoinValue() const { return Saved::UnlockValue.get(); }
+
+void ShopManager::UnlockCoinValue(std::int32_t value) {
+    Saved::UnlockValue.set(value);
+    unlockCoinText->text = std::to_string(UnlockCoinValue());
+}
+
 std::int32_t ShopManager::CurentPlayer() const { return Saved::CurentPlayer.get(); }
 
 void ShopManager::CurentPlayer(std::int32_t value) { Saved::CurentPlayer.set(value); }
 
+std::vector<engine::Handle<ItemButton>> ShopManager::GetLockItems() const {
+    std::vector<engine::Handle<ItemButton>> out;
+    for (const auto& item : itemButtons)
+        if (!item->Status()) out.push_back(item);
+    return out;
+}
+
+ItemButton& ShopManager::GetItem(int num) const { return *itemButtons.at(static_cast<std::size_t>(num)); }
+
 const engine::Template& ShopManager::GetCurentPlayer() const {
     return playerPrefab.at(static_cast<std::size_t>(CurentPlayer()));
+}
+
+void ShopManager::SetCurentPlayer(int Num) {
+    CurentPlayer(Num);
+    Player& runner = *player;
+    if (engine::SceneObject* body = runner.CurentPlayerPrefab()) world().destroy(*body);
+    engine::SceneObject& next =
+        world().instantiate(playerPrefab.at(static_cast<std::size_t>(CurentPlayer())), &runner.object());
+    runner.CurentPlayerPrefab(next);
+    UIManager::I()->PlayerActive(CurentPlayer());
+}
+
+void ShopManager::UnlockButton() {
+    if (Drawing()) return;
+    if (UIManager::I()->Coin() < UnlockCoinValue()) {
+        UIManager::I()->ShowMessage("You have not enough coin ", glm::vec3(0.0f));
+        return;
+    }
+    std::vector<engine::Handle<ItemButton>> items = GetLockItems();
+    draw_ = startRoutine(RandomUnlockItem(std::move(items)));
+}
+
+engine::Routine ShopManager::RandomUnlockItem(std::vector<engine::Handle<ItemButton>> items) {
+    float num = kDrawSeconds;
+    std::size_t index = 0;
+    if (items.size() >= 2) {
+        do {
+            for (auto& item : items) showOutline(*item, false);
+            showOutline(*items[index], true);
+            index = (index + 1) % items.size();
+            num -= world().time().deltaTime;
+            co_await engine::waitRealSeconds(kDrawStepSeconds);
+        } while (num >= 0);
+    }
+    ItemButton& winner = *items.at(index);
+    winner.Unlock();
+    winner.OnClick();
+    for (auto& item : items) showOutline(*item, false);
+    const std::size_t left = GetLockItems().size();
+    if (left == 0)
+        unlockButton->setActive(false);
+    else
+        engine::logError("Else GetLockItems:" + std::to_string(left));
+    auto ui = UIManager::I();
+    ui->Coin(ui->Coin() - UnlockCoinValue());
+    UnlockCoinValue(UnlockCoinValue() + kPriceStep);
 }
 
 }  // namespace zavtik

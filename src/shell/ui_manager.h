@@ -69,6 +69,15 @@ public:
     void ColorButton();
     void ShowMessage(const std::string& message, glm::vec3 pos);
 
+    // --- coins: the rewarded coin button and the coin fly effect (coin_reward.cpp)
+    static constexpr std::int32_t kRewardCoins = 500;
+    static constexpr int kFlyingCoins = 10;
+    // Asks the ad mediator for a rewarded video; the reward plays the coin sound and adds 500.
+    void GetCoinButton();
+    // Ten coins from coinPrefab under coinParent, one per frame, flying to target; OnComplete
+    // runs as each one lands. Start it as a routine of the shell: startRoutine(CoinEffect(t)).
+    engine::Routine CoinEffect(Task OnComplete);
+
 protected:
     void onCreated() override;
 

@@ -8,13 +8,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/render/font.h"
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sprites.h"
 
 namespace engine {
 namespace {
@@ -70,6 +73,18 @@ std::unique_ptr<DesktopBackend> DesktopBackend::create(World& world, glm::ivec2 
     if (world.subsystem<Renderer>()) return fail("the world already has a renderer");
     std::unique_ptr<DesktopBackend> b(new DesktopBackend());
     limitSoftwareRasterizerThreads(size);
+    // What needs no GL context is made on a helper thread while SDL opens the window and the
+    // driver builds the context (about 60 ms): the fonts and the built-in sprites, which the
+    // first frame would otherwise rasterize on its own time. Joined when create() returns.
+    auto warm = std::async(std::launch::async, [] {
+        try {
+            Font::bold();
+            Font::regular();
+            for (const std::string& name : Sprites::names()) Sprites::find(name);
+        } catch (const std::exception& e) {
+            logError(std::string("render: warming fonts and sprites: ") + e.what());
+        }
+    });
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
     b->ownsVideo_ = true;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)

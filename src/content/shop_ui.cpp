@@ -1,0 +1,107 @@
+#include "content/shop_ui.h"
+
+#include <array>
+
+#include "content/characters.h"
+#include "content/ui_kit.h"
+#include "engine/render/sprites.h"
+#include "engine/render/texture.h"
+#include "progression/item_button.h"
+#include "progression/shop_manager.h"
+
+namespace zavtik {
+namespace {
+
+using engine::SceneObject;
+using glm::vec2;
+using glm::vec4;
+namespace colors = ui::colors;
+
+// Colours of the icons: body, head and hat, after the models of content/characters.
+struct IconLook {
+    vec4 body, head, hat;
+};
+constexpr vec4 rgb(float r, float g, float b) { return {r, g, b, 1.0f}; }
+const std::array<IconLook, kCharacterCount> kIconLooks = {{
+    {rgb(1.0f, 0.3f, 0.3f), rgb(1.0f, 0.85f, 0.7f), rgb(0.2f, 0.5f, 1.0f)},       // Bean
+    {rgb(0.98f, 0.98f, 1.0f), rgb(1.0f, 0.92f, 0.95f), rgb(1.0f, 0.7f, 0.8f)},    // Bunny
+    {rgb(0.6f, 0.66f, 0.75f), rgb(0.75f, 0.8f, 0.88f), rgb(1.0f, 0.25f, 0.2f)},   // Bot
+    {rgb(0.3f, 0.3f, 1.0f), rgb(1.0f, 0.85f, 0.7f), rgb(0.45f, 0.2f, 0.8f)},      // Wizard
+    {rgb(0.85f, 0.1f, 0.15f), rgb(0.95f, 0.25f, 0.25f), rgb(0.2f, 0.2f, 0.2f)},   // Devil
+    {rgb(0.3f, 0.9f, 0.4f), rgb(0.95f, 0.8f, 0.65f), rgb(0.12f, 0.12f, 0.14f)},   // Barrel
+    {rgb(1.0f, 0.88f, 0.15f), rgb(1.0f, 0.92f, 0.3f), rgb(1.0f, 0.35f, 0.1f)},    // Chick
+    {rgb(0.55f, 0.9f, 1.0f), rgb(0.85f, 0.97f, 1.0f), rgb(1.0f, 1.0f, 1.0f)},     // Frost
+    {rgb(0.95f, 0.5f, 0.1f), rgb(1.0f, 0.8f, 0.6f), rgb(0.95f, 0.2f, 0.6f)},      // Block
+    {rgb(0.55f, 1.0f, 0.35f), rgb(0.6f, 1.0f, 0.5f), rgb(1.0f, 0.9f, 0.2f)},      // Alien
+}};
+
+engine::TexturePtr paintIcon(int number) {
+    const IconLook& l = kIconLooks.at(static_cast<std::size_t>(number));
+    auto t = engine::makeTexture(128, 128);
+    t->name = "character_" + std::to_string(number);
+    namespace sdf = engine::sdf;
+    const vec4 outline = rgb(0.1f, 0.1f, 0.16f);
+    auto body = [](vec2 p) { return sdf::box(p - vec2(0, -0.45f), vec2(0.42f, 0.4f), 0.25f); };
+    auto head = [](vec2 p) { return sdf::circle(p - vec2(0, 0.22f), 0.36f); };
+    auto hat = [](vec2 p) { return sdf::triangle(p, vec2(-0.26f, 0.5f), vec2(0.26f, 0.5f), vec2(0, 0.95f)); };
+    engine::paintShape(*t, [&](vec2 p) { return sdf::unite(body(p), sdf::unite(head(p), hat(p))) - 0.05f; }, outline);
+    engine::paintShape(*t, body, l.body);
+    engine::paintShape(*t, head, l.head);
+    engine::paintShape(*t, hat, l.hat);
+    auto eyes = [](vec2 p) { return sdf::unite(sdf::circle(p - vec2(-0.12f, 0.25f), 0.06f), sdf::circle(p - vec2(0.12f, 0.25f), 0.06f)); };
+    engine::paintShape(*t, eyes, outline);
+    return t;
+}
+
+}  // namespace
+
+std::string characterIcon(int number) {
+    std::string name = "character_" + std::to_string(number);
+    if (!engine::Sprites::find(name)) engine::Sprites::add(name, paintIcon(number));
+    return name;
+}
+
+ShopWidgets buildShopPanel(engine::World& w, SceneObject& shopPanel, ShopManager& shop) {
+    ShopWidgets out;
+    ui::label(w, shopPanel, "title", "SHOP", 120, {{0.5f, 1.0f}, {0, -300}, {900, 160}});
+    out.backButton = &ui::iconButton(w, shopPanel, "BackButton", {{0.0f, 1.0f}, {110, -300}, {130, 130}},
+                                     colors::ink, "back");
+
+    // Two rows of five characters.
+    auto& grid = ui::node(w, shopPanel, "items", {{0.5f, 0.5f}, {0, 40}, {1000, 420}});
+    shop.itemButtons.clear();
+    for (int i = 0; i < kCharacterCount; ++i) {
+        const float x = -400.0f + 200.0f * static_cast<float>(i % 5);
+        const float y = i < 5 ? 105.0f : -105.0f;
+        engine::Button& b = ui::button(w, grid, "Item" + std::to_string(i), {{0.5f, 0.5f}, {x, y}, {180, 180}},
+                                       colors::white);
+        SceneObject& o = b.object();
+        o.add<engine::Outline>().setEnabled(false);
+        auto& item = o.add<ItemButton>();
+        item.num = i;
+        item.selectColor = colors::sun;
+        item.unlockColor = glm::vec4(0.42f, 0.4f, 0.55f, 1.0f);
+        item.bgImage = o.require<engine::Image>().handleAs<engine::Image>();
+        item.playerIcon = ui::image(w, o, "playerIcon", characterIcon(i), {{0.5f, 0.5f}, {0, 0}, {150, 150}})
+                              .object()
+                              .handle();
+        item.lockImage =
+            ui::image(w, o, "lockImage", "lock", {{0.5f, 0.5f}, {0, 0}, {90, 90}}, colors::white).object().handle();
+        shop.itemButtons.push_back(item.handleAs<ItemButton>());
+    }
+
+    // The unlock control: a coin and the price.
+    out.unlockButton = &ui::button(w, shopPanel, "UnlockButton", {{0.5f, 0.0f}, {0, 430}, {640, 190}}, colors::grass);
+    SceneObject& unlock = out.unlockButton->object();
+    ui::label(w, unlock, "caption", "UNLOCK RANDOM", 56, {{0.5f, 0.5f}, {0, 40}, {620, 80}});
+    ui::image(w, unlock, "coinIcon", "coin", {{0.5f, 0.5f}, {-70, -38}, {64, 64}});
+    auto& price = ui::label(w, unlock, "unlockCoinText", "500", 64, {{0.5f, 0.5f}, {40, -36}, {200, 80}},
+                            colors::white, engine::TextAlign::Left);
+    shop.unlockCoinText = price.handleAs<engine::Text>();
+    shop.unlockButton = unlock.handle();
+    auto shopRef = shop.handleAs<ShopManager>();
+    out.unlockButton->onClick.add([shopRef] { shopRef->UnlockButton(); });
+    return out;
+}
+
+}  // namespace zavtik

@@ -1,0 +1,27 @@
+#pragma once
+// The shop panel's widgets: ten item buttons (the character's icon or a lock, a background
+// that shows the selection, an outline for the unlock draw), the price with the unlock
+// control, and the back button. Also the character icons shared with the end screens.
+#include <string>
+
+#include "engine/core/world.h"
+#include "engine/ui/widgets.h"
+
+namespace zavtik {
+
+class ShopManager;
+
+// The sprite name of character `number`'s icon ("character_<n>"), painted on first use.
+std::string characterIcon(int number);
+
+struct ShopWidgets {
+    engine::Button* backButton = nullptr;
+    engine::Button* unlockButton = nullptr;
+};
+
+// Builds the shop's contents under `shopPanel` and wires the shop manager's item buttons,
+// price text and unlock control. Item objects are "Item0" .. "Item9" (their names are the
+// saved unlock keys); the unlock control is "UnlockButton", its price "unlockCoinText".
+ShopWidgets buildShopPanel(engine::World& w, engine::SceneObject& shopPanel, ShopManager& shop);
+
+}  // namespace zavtik

@@ -1,0 +1,157 @@
+#include "progression/level_complete_panel.h"
+
+#include <string>
+
+#include "ads/ads_manager.h"
+#include "audio/audio_manager.h"
+#include "core/types.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "progression/item_button.h"
+#include "progression/shop_manager.h"
+#include "shell/coin_flight.h"
+#include "shell/saved_keys.h"
+#include "shell/ui_manager.h"
+
+namespace zavtik {
+
+std::int32_t LevelCompletePanel::CurentOpenPercentage() const { return Saved::CurentOpenPercentage.get(); }
+void LevelCompletePanel::CurentOpenPercentage(std::int32_t value) { Saved::CurentOpenPercentage.set(value); }
+std::int32_t LevelCompletePanel::CurentPlayerIndex() const { return Saved::CurentPlayerIndex.get(); }
+void LevelCompletePanel::CurentPlayerIndex(std::int32_t value) { Saved::CurentPlayerIndex.set(value); }
+
+void LevelCompletePanel::onEnabled() {
+    nextLevelButtons->setActive(false);
+    getPlayerButtons->setActive(false);
+    ShopManager& shop = *ShopManager::I();
+    if (!Saved::CurentPlayerIndex.present()) {
+        auto locked = shop.GetLockItems();
+        if (locked.empty())
+            offerNone();
+        else
+            pickRandom(locked);
+    } else if (CurentPlayerIndex() == kNoCharacterLeft) {
+        rayImage->setActive(false);
+        nextLevelButtons->setActive(true);
+    } else if (shop.GetItem(CurentPlayerIndex()).Status()) {
+        engine::logInfo("Else_1");
+        auto locked = shop.GetLockItems();
+        if (locked.empty()) {
+            engine::logInfo("Else_If_Else_1");
+            offerNone();
+        } else {
+            engine::logInfo("Else_If_1");
+            pickRandom(locked);
+            CurentOpenPercentage(0);
+        }
+    } else {
+        const int offered = CurentPlayerIndex();
+        itemButton = {};
+        for (auto& item : shop.GetLockItems())
+            if (item->Num() == offered) {
+                itemButton = item;
+                break;
+            }
+        SetActivePlayer(offered);
+        takeFill(offered);
+    }
+    if (CurentPlayerIndex() != kNoCharacterLeft) startRoutine(FileImage());
+    startRoutine(CoinEffect());
+}
+
+void LevelCompletePanel::offerNone() {
+    CurentPlayerIndex(kNoCharacterLeft);
+    rayImage->setActive(false);
+    nextLevelButtons->setActive(true);
+}
+
+void LevelCompletePanel::pickRandom(const std::vector<engine::Handle<ItemButton>>& items) {
+    const int r = engine::random().range(0, static_cast<int>(items.size()));
+    itemButton = items.at(static_cast<std::size_t>(r));
+    const int num = itemButton->Num();
+    SetActivePlayer(num);
+    CurentPlayerIndex(num);
+    takeFill(num);
+}
+
+void LevelCompletePanel::takeFill(int num) {
+    fileImage = characterList.at(static_cast<std::size_t>(num))->child(0).require<engine::Image>().handleAs<engine::Image>();
+}
+
+void LevelCompletePanel::SetActivePlayer(int num) {
+    for (auto& c : characterList) c->setActive(false);
+    characterList.at(static_cast<std::size_t>(num))->setActive(true);
+}
+
+void LevelCompletePanel::NextLevelButton() { world().loadScene(0); }
+
+void LevelCompletePanel::GetPlayerButton() {
+    auto self = handleAs<LevelCompletePanel>();
+    ADSManager::I()->RewardADShow(Task([self] {
+        LevelCompletePanel& panel = *self;
+        panel.itemButton->Unlock();
+        panel.itemButton->OnClick();
+        panel.object().setActive(false);
+        panel.world().loadScene(0);
+    }));
+}
+
+void LevelCompletePanel::Collect2XButton() {
+    auto self = handleAs<LevelCompletePanel>();
+    ADSManager::I()->RewardADShow(Task([self] { self->startRoutine(self->CoinEffect2()); }));
+}
+
+engine::Routine LevelCompletePanel::FileImage() {
+    const float p = static_cast<float>(CurentOpenPercentage());
+    const float total = p + static_cast<float>(kStep);
+    for (float a = p; a < 100.0f && a < total;) {
+        a += 1.0f;
+        fileImage->setFillAmount(a / 100.0f);
+        co_await engine::endOfFrame();
+    }
+    CurentOpenPercentage(static_cast<std::int32_t>(total));
+    if (total < 100.0f) {
+        nextLevelButtons->setActive(true);
+        co_return;
+    }
+    engine::logError("OPEN");
+    getPlayerButtons->setActive(true);
+    CurentOpenPercentage(0);
+    auto locked = ShopManager::I()->GetLockItems();
+    engine::logError("LockPlayer:" + std::to_string(locked.size()));
+    if (locked.empty())
+        CurentPlayerIndex(kNoCharacterLeft);
+    else
+        CurentPlayerIndex(
+            locked.at(static_cast<std::size_t>(engine::random().range(0, static_cast<int>(locked.size()))))->Num());
+}
+
+void LevelCompletePanel::flyCoin(Task landed) {
+    FlyCoin(coinPrefab, *coinParent, *target, [landed] {
+        AudioManager::I()->PlaySound(SoundType::CoinUpSound);
+        landed.raise();
+    });
+}
+
+engine::Routine LevelCompletePanel::CoinEffect() {
+    for (int i = 0; i < UIManager::I()->coin; ++i) {
+        flyCoin(Task([] {
+            auto ui = UIManager::I();
+            ui->Coin(ui->Coin() + 1);
+        }));
+        co_await engine::endOfFrame();
+    }
+}
+
+engine::Routine LevelCompletePanel::CoinEffect2() {
+    const std::int32_t counter = (UIManager::I()->coin * 2) / 10;
+    for (int i = 0; i < kBonusCoins; ++i) {
+        flyCoin(Task([counter] {
+            auto ui = UIManager::I();
+            ui->Coin(ui->Coin() + counter);
+        }));
+        co_await engine::endOfFrame();
+    }
+}
+
+}  // namespace zavtik

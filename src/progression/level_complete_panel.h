@@ -1,0 +1,67 @@
+#pragma once
+// The screen at the end of a completed level. Each time it is shown it pays the run's coins
+// into the saved total as they land (one flying coin per coin), moves the unlock progress of
+// the character on offer on by 20 points (one point per frame), offers that character for a
+// rewarded video once the progress reaches 100, and offers a doubled payout for another one.
+// Both ways out reload the game scene.
+#include <cstdint>
+#include <vector>
+
+#include "core/tasks.h"
+#include "engine/core/world.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/widgets.h"
+
+namespace zavtik {
+
+class ItemButton;
+
+class LevelCompletePanel : public engine::Component {
+public:
+    // --- fields ("scene": set by the recipe; the last two are set when shown)
+    std::vector<engine::Handle<engine::SceneObject>> characterList;  // scene; by character number,
+                                                                     // first child: the fill image
+    engine::Handle<engine::SceneObject> rayImage;          // scene; behind the character on offer
+    engine::Handle<engine::SceneObject> nextLevelButtons;  // scene; the ways on
+    engine::Handle<engine::SceneObject> getPlayerButtons;  // scene; the unlock offer
+    engine::Handle<engine::SceneObject> coinParent;        // scene; flying coins are made under it
+    engine::Template coinPrefab;                           // scene; one flying coin
+    engine::Handle<engine::UiRect> target;                 // scene; where the coins fly to
+    engine::Handle<engine::Image> fileImage;               // the fill of the character on offer
+    engine::Handle<ItemButton> itemButton;                 // the shop item of the character on offer
+
+    static constexpr std::int32_t kStep = 20;
+    static constexpr int kBonusCoins = 10;
+
+    // Saved "CurentOpenPercentage", default 0: the progress towards the character on offer.
+    std::int32_t CurentOpenPercentage() const;
+    void CurentOpenPercentage(std::int32_t value);
+    // Saved "CurentPlayerIndex", default 0: the character on offer; 10 when none is left.
+    // A missing key means no character has been chosen yet.
+    std::int32_t CurentPlayerIndex() const;
+    void CurentPlayerIndex(std::int32_t value);
+
+    void SetActivePlayer(int num);
+    // Reloads the game scene.
+    void NextLevelButton();
+    // A rewarded video; the reward unlocks and selects the character on offer, hides the
+    // panel and reloads the game scene.
+    void GetPlayerButton();
+    // A rewarded video; the reward flies ten coins worth (2 x run coins) / 10 each.
+    void Collect2XButton();
+
+    engine::Routine FileImage();
+    engine::Routine CoinEffect();
+    engine::Routine CoinEffect2();
+
+protected:
+    void onEnabled() override;
+
+private:
+    void pickRandom(const std::vector<engine::Handle<ItemButton>>& items);
+    void offerNone();
+    void takeFill(int num);
+    void flyCoin(Task landed);
+};
+
+}  // namespace zavtik

@@ -1,0 +1,24 @@
+// The shell's two coin operations: the rewarded coin button and the coin fly effect.
+#include "ads/ads_manager.h"
+#include "audio/audio_manager.h"
+#include "shell/coin_flight.h"
+#include "shell/ui_manager.h"
+
+namespace zavtik {
+
+void UIManager::GetCoinButton() {
+    ADSManager::I()->RewardADShow(Task([] {
+        AudioManager::I()->PlaySound(SoundType::CoinUpSound);
+        auto ui = UIManager::I();
+        ui->Coin(ui->Coin() + kRewardCoins);
+    }));
+}
+
+engine::Routine UIManager::CoinEffect(Task OnComplete) {
+    for (int i = 0; i < kFlyingCoins; ++i) {
+        FlyCoin(coinPrefab, *coinParent, *target, [OnComplete] { OnComplete.raise(); });
+        co_await engine::endOfFrame();
+    }
+}
+
+}  // namespace zavtik
