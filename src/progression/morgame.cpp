@@ -11,21 +11,11 @@ void openStorePage(const std::string& package) {
     app.OpenUrl(app.StoreBaseUrl() + "?id=" + package);
 }
 
-// The mediator's banner calls, once it has them; until then the panel leaves the banner be.
-template <class M>
-void bannerHide(M& mediator) {
-    if constexpr (requires { mediator.BannerHide(); }) mediator.BannerHide();
-}
-template <class M>
-void bannerShow(M& mediator) {
-    if constexpr (requires { mediator.BannerShow(); }) mediator.BannerShow();
-}
-
 }  // namespace
 
-void Morgame::onEnabled() { bannerHide(*ADSManager::I()); }
+void Morgame::onEnabled() { ADSManager::I()->BannerHide(); }
 
-void Morgame::onDisabled() { bannerShow(*ADSManager::I()); }
+void Morgame::onDisabled() { ADSManager::I()->BannerShow(); }
 
 void Morgame::Mirelund() { openStorePage(mirelundPackage); }
 
