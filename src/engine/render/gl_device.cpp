@@ -185,6 +185,37 @@ GLuint link(const char* vs, const char* fs) {
     return p;
 }
 
+// Uploads an RGBA texture with its whole mipmap chain, each level the 2 x 2 box average of
+// the one above (what glGenerateMipmap does). Made here rather than by the driver: software GL
+// builds its mipmaps with blit shaders that it compiles on first use, which cost the first
+// frame about 110 ms; these textures are small, so the CPU chain takes microseconds.
+void uploadWithMipmaps(const Texture& t) {
+    int w = t.width(), h = t.height();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels().data());
+    std::vector<std::uint8_t> above(t.pixels()), below;
+    for (int level = 1; w > 1 || h > 1; ++level) {
+        const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        below.assign(static_cast<std::size_t>(nw) * static_cast<std::size_t>(nh) * 4, 0);
+        for (int y = 0; y < nh; ++y) {
+            const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+            for (int x = 0; x < nw; ++x) {
+                const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                for (int c = 0; c < 4; ++c) {
+                    auto at = [&](int px, int py) {
+                        return static_cast<unsigned>(above[(static_cast<std::size_t>(py) * w + px) * 4 + c]);
+                    };
+                    unsigned sum = at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1);
+                    below[(static_cast<std::size_t>(y) * nw + x) * 4 + c] = static_cast<std::uint8_t>((sum + 2) / 4);
+                }
+            }
+        }
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, below.data());
+        above.swap(below);
+        w = nw;
+        h = nh;
+    }
+}
+
 void attrib(GLuint index, GLint size, GLsizei stride, std::size_t offset) {
     glEnableVertexAttribArray(index);
     glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
@@ -276,14 +307,15 @@ GLuint Device::texture(const TexturePtr& t) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const bool mask = t->format() == Texture::Format::R8;
     const bool mips = t->linearFilter && !mask;
-    if (fresh || e.width != t->width() || e.height != t->height()) {
+    if (mips) {
+        uploadWithMipmaps(*t);
+    } else if (fresh || e.width != t->width() || e.height != t->height()) {
         glTexImage2D(GL_TEXTURE_2D, 0, mask ? GL_R8 : GL_RGBA8, t->width(), t->height(), 0, mask ? GL_RED : GL_RGBA,
                      GL_UNSIGNED_BYTE, t->pixels().data());
     } else {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width(), t->height(), mask ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE,
                         t->pixels().data());
     }
-    if (mips) glGenerateMipmap(GL_TEXTURE_2D);
     GLint mag = t->linearFilter ? GL_LINEAR : GL_NEAREST;
     GLint min = mips ? GL_LINEAR_MIPMAP_LINEAR : mag;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
