@@ -73,17 +73,28 @@ std::unique_ptr<DesktopBackend> DesktopBackend::create(World& world, glm::ivec2 
     if (world.subsystem<Renderer>()) return fail("the world already has a renderer");
     std::unique_ptr<DesktopBackend> b(new DesktopBackend());
     limitSoftwareRasterizerThreads(size);
-    // What needs no GL context is made on a helper thread while SDL opens the window and the
+    // What needs no GL context is made on helper threads while SDL opens the window and the
     // driver builds the context (about 60 ms): the fonts and the built-in sprites, which the
     // first frame would otherwise rasterize on its own time. Joined when create() returns.
-    auto warm = std::async(std::launch::async, [] {
-        try {
-            Font::bold();
-            Font::regular();
-            for (const std::string& name : Sprites::names()) Sprites::find(name);
-        } catch (const std::exception& e) {
-            logError(std::string("render: warming fonts and sprites: ") + e.what());
-        }
+    // The bold face's printable ASCII (what widget labels use) gets its distance fields made
+    // on a second helper, about 0.33 ms per glyph.
+    auto warmGuarded = [](const char* what, auto work) {
+        return std::async(std::launch::async, [what, work] {
+            try {
+                work();
+            } catch (const std::exception& e) {
+                logError(std::string("render: warming ") + what + ": " + e.what());
+            }
+        });
+    };
+    auto warmSprites = warmGuarded("sprites", [] {
+        Font::regular();
+        for (const std::string& name : Sprites::names()) Sprites::find(name);
+    });
+    auto warmGlyphs = warmGuarded("glyphs", [] {
+        std::u32string ascii;
+        for (char32_t c = 0x21; c < 0x7f; ++c) ascii.push_back(c);
+        Font::bold().prebake(ascii, GlyphAtlas::kBakeSize, GlyphAtlas::kPadding);
     });
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
     b->ownsVideo_ = true;

@@ -3,6 +3,7 @@
 #include <stb_truetype.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <limits>
 #include <cstdio>
@@ -24,6 +25,12 @@ struct Font::Impl {
     mutable std::vector<float> asciiAdvance;  // per em, cp < 128, negative = not looked up
     mutable std::unordered_map<char32_t, float> advance;
     mutable std::vector<float> asciiKern;  // 128 x 128 pairs, NaN = not looked up
+    mutable std::mutex bakedMutex;
+    mutable std::unordered_map<std::uint64_t, Font::Bitmap> baked;  // prebaked distance fields
+    static std::uint64_t bakedKey(char32_t cp, float pixelSize, int padding) {
+        return (static_cast<std::uint64_t>(cp) << 32) ^ (static_cast<std::uint64_t>(std::lround(pixelSize * 16.0f)) << 8) ^
+               static_cast<std::uint64_t>(padding & 0xff);
+    }
 };
 
 Font::Font() : impl_(std::make_unique<Impl>()), id_(g_nextFontId++) {}
@@ -97,6 +104,26 @@ float Font::kerning(char32_t a, char32_t b, float size) const {
 bool Font::hasGlyph(char32_t cp) const { return stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(cp)) != 0; }
 
 Font::Bitmap Font::distanceField(char32_t cp, float pixelSize, int padding) const {
+    {
+        std::lock_guard lock(impl_->bakedMutex);
+        if (auto it = impl_->baked.find(Impl::bakedKey(cp, pixelSize, padding)); it != impl_->baked.end()) {
+            Bitmap b = std::move(it->second);
+            impl_->baked.erase(it);
+            return b;
+        }
+    }
+    return makeDistanceField(cp, pixelSize, padding);
+}
+
+void Font::prebake(std::u32string_view codepoints, float pixelSize, int padding) const {
+    for (char32_t cp : codepoints) {
+        Bitmap b = makeDistanceField(cp, pixelSize, padding);
+        std::lock_guard lock(impl_->bakedMutex);
+        impl_->baked.emplace(Impl::bakedKey(cp, pixelSize, padding), std::move(b));
+    }
+}
+
+Font::Bitmap Font::makeDistanceField(char32_t cp, float pixelSize, int padding) const {
     Bitmap b;
     float scale = stbtt_ScaleForMappingEmToPixels(&impl_->info, pixelSize);
     unsigned char* px = stbtt_GetCodepointSDF(&impl_->info, scale, static_cast<int>(cp), padding, 128,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -41,9 +42,13 @@ public:
         std::vector<std::uint8_t> pixels;  // rows top down
     };
     Bitmap distanceField(char32_t cp, float pixelSize, int padding) const;
+    // Makes the distance fields of these code points ahead of time (any thread); the next
+    // distanceField call with the same size and padding takes its bitmap from there.
+    void prebake(std::u32string_view codepoints, float pixelSize, int padding) const;
 
 private:
     Font();
+    Bitmap makeDistanceField(char32_t cp, float pixelSize, int padding) const;
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::uint32_t id_;
