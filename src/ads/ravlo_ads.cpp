@@ -15,7 +15,17 @@ Task RavloADS::OnRewardedVideoFail;
 bool RavloADS::isRewardHaveTask = false;
 
 RavloADS::RavloADS() = default;
-RavloADS::~RavloADS() { CurrentRavloSdk().Forget(this); }
+namespace {
+// The SDK knows the component by each of its listener roles.
+void forgetListener(RavloADS& r) {
+    auto& sdk = CurrentRavloSdk();
+    sdk.Forget(static_cast<ravlo::IInitListener*>(&r));
+    sdk.Forget(static_cast<ravlo::ILoadListener*>(&r));
+    sdk.Forget(static_cast<ravlo::IShowListener*>(&r));
+}
+}  // namespace
+
+RavloADS::~RavloADS() { forgetListener(*this); }
 
 void RavloADS::ResetSlots() {
     OnInterstitialFail = Task();
@@ -42,7 +52,7 @@ void RavloADS::onFirstFrame() {
 }
 
 void RavloADS::onDestroyed() {
-    CurrentRavloSdk().Forget(this);
+    forgetListener(*this);
     mediator_.store(nullptr);
 }
 

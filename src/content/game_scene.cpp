@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ads/ads_manager.h"
+#include "content/ad_overlay.h"
 #include "audio/audio_manager.h"
 #include "content/characters.h"
 #include "content/end_screens.h"
@@ -193,7 +193,8 @@ void buildGameScene(World& w) {
     auto& shopObj = w.create("ShopManager");
     shopObj.add<ShopManager>();
     w.create("PlayerController").add<PlayerController>();
-    w.create("ADSManager").add<ADSManager>();  // kept across reloads: later copies remove themselves
+    buildAdOverlay(w);   // the sandbox networks and the screen their test ads show on
+    buildAdMediator(w);  // kept across reloads: later copies remove themselves
 
     // The level
     buildLevel(w);

@@ -1,0 +1,31 @@
+#include "services/ads_sandbox_networks.h"
+
+#include "engine/core/log.h"
+
+namespace zavtik::sandbox {
+
+void SandboxNetworks::install() {
+    SetCurrentAdmobSdk(&admob);
+    SetCurrentFbSdk(&fb);
+    SetCurrentRavloSdk(&ravlo);
+}
+
+void SandboxNetworks::uninstall() {
+    if (&CurrentAdmobSdk() == &admob) SetCurrentAdmobSdk(nullptr);
+    if (&CurrentFbSdk() == &fb) SetCurrentFbSdk(nullptr);
+    if (&CurrentRavloSdk() == &ravlo) SetCurrentRavloSdk(nullptr);
+}
+
+void SandboxNetworks::settle() {
+    // Until quiet: a main-thread event may post more work (a close asks for the next ad).
+    for (int round = 0; round < 32; ++round)
+        if (admob.settle() + fb.settle() + ravlo.settle() == 0) return;
+}
+
+SandboxNetworks& installSandboxAdNetworks() {
+    static SandboxNetworks networks(loadSandboxConfig());
+    networks.install();
+    return networks;
+}
+
+}  // namespace zavtik::sandbox
