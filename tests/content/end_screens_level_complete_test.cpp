@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ads/ads_manager.h"
+#include "engine/core/log.h"
+#include "game_fixture.h"
+#include "progression/item_button.h"
+#include "progression/level_complete_panel.h"
+#include "progression/shop_manager.h"
+#include "shell/ui_manager.h"
+
+using test::GameFixture;
+using zavtik::DisplayPanel;
+using zavtik::ShopManager;
+using zavtik::UIManager;
+
+namespace {
+
+int flyingCoins(GameFixture& g) {
+    int n = 0;
+    for (auto* r : g.world->roots())
+        for (auto* img : r->getAllInChildren<engine::Image>(true))
+            if (img->object().name() == "FlyingCoin") ++n;
+    return n;
+}
+
+zavtik::LevelCompletePanel& panel(const GameFixture& g) { return g.get<zavtik::LevelCompletePanel>("LevelCompletePanel"); }
+
+// The end of a run as the runner leaves it: run coins counted, the coin panel back, the panel shown.
+void complete(int runCoins) {
+    UIManager::I()->GamePlayCoin(runCoins);
+    UIManager::I()->coinPanel->setActive(true);
+    UIManager::I()->PanelON(DisplayPanel::LevelCompletePanel);
+}
+
+void grantReward() {
+    zavtik::ADSManager::I()->isRewarded = true;
+}
+
+}  // namespace
+
+TEST(LevelComplete, ThePayoutCountsTheRunsCoinsIntoTheTotalOneLandingCoinAtATime) {
+    GameFixture g(false);
+    g.store->setInt("Coin", 100);
+    g.launch();
+    complete(5);
+    EXPECT_EQ(g.get<engine::Text>("yourEarnedCoinText").text, "5");
+    EXPECT_EQ(flyingCoins(g), 1);  // one coin starts per frame
+    g.frames(2);
+    EXPECT_EQ(flyingCoins(g), 3);
+    // Every coin lands 1.25 s after it starts and adds one as it lands.
+    int frame = 2, firstLanding = -1, landings = 0;
+    for (int total = 100; frame < 200; ++frame) {
+        g.frames(1);
+        const int now = UIManager::I()->Coin();
+        ASSERT_LE(now - total, 1) << frame;
+        if (now > total) {
+            ++landings;
+            if (firstLanding < 0) firstLanding = frame;
+        }
+        total = now;
+    }
+    EXPECT_EQ(flyingCoins(g), 5);
+    EXPECT_EQ(landings, 5);
+    EXPECT_GE(firstLanding, 74);
+    EXPECT_LE(firstLanding, 78);
+    EXPECT_EQ(UIManager::I()->Coin(), 105);
+    EXPECT_EQ(g.get<engine::Text>("coinText").text, "105");
+    // The coins stay where they landed, on the counter.
+    engine::Rect counter = UIManager::I()->target->canvasRect();
+    for (auto* img : g.obj("coinSpawn").getAllInChildren<engine::Image>()) {
+        glm::vec2 c = img->object().require<engine::UiRect>().canvasRect().center();
+        EXPECT_NEAR(c.x, counter.center().x, 1.0f);
+        EXPECT_NEAR(c.y, counter.center().y, 1.0f);
+    }
+}
+
+TEST(LevelComplete, ARunWithoutCoinsFliesNone) {
+    GameFixture g;
+    complete(0);
+    g.seconds(2);
+    EXPECT_EQ(flyingCoins(g), 0);
+    EXPECT_EQ(UIManager::I()->Coin(), 0);
+}
+
+TEST(LevelComplete, ProgressGrowsTwentyPointsAPointPerFrameThenShowsTheWayOn) {
+    GameFixture g(false);
+    g.store->setInt("CurentPlayerIndex", 3);
+    g.store->setInt("CurentOpenPercentage", 40);
+    g.launch();
+    complete(0);
+    auto& fill = g.obj("character3").child(0).require<engine::Image>();
+    EXPECT_TRUE(g.obj("character3").activeSelf());
+    EXPECT_FALSE(g.obj("character2").activeSelf());
+    EXPECT_EQ(panel(g).fileImage.get(), &fill);
+    EXPECT_EQ(panel(g).itemButton->Num(), 3);
+    EXPECT_FLOAT_EQ(fill.fillAmount, 0.41f);
+    g.frames(10);
+    EXPECT_FLOAT_EQ(fill.fillAmount, 0.51f);
+    EXPECT_FALSE(g.obj("nextLevelButtons").activeSelf());
+    g.frames(10);
+    EXPECT_FLOAT_EQ(fill.fillAmount, 0.60f);
+    EXPECT_TRUE(g.obj("nextLevelButtons").activeSelf());
+    EXPECT_FALSE(g.obj("getPlayerButtons").activeSelf());
+    EXPECT_EQ(g.store->getInt("CurentOpenPercentage", -1), 60);
+    EXPECT_EQ(g.store->getInt("CurentPlayerIndex", -1), 3);
+}
+
+TEST(LevelComplete, AtHundredTheOfferShowsAndTheNextCharacterIsDrawn) {
+    engine::LogCapture cap;
+    GameFixture g(false);
+    for (int n = 0; n < 10; ++n) g.store->setInt("Item" + std::to_string(n), n == 0 || n > 3 ? 1 : 0);
+    g.store->setInt("CurentPlayerIndex", 2);
+    g.store->setInt("CurentOpenPercentage", 80);
+    g.launch();
+    complete(0);
+    g.frames(25);
+    EXPECT_TRUE(g.obj("getPlayerButtons").activeSelf());
+    EXPECT_FALSE(g.obj("nextLevelButtons").activeSelf());
+    EXPECT_EQ(cap.count(engine::LogLevel::Error, "OPEN"), 1);
+    EXPECT_EQ(cap.count(engine::LogLevel::Error, "LockPlayer:3"), 1);
+    EXPECT_EQ(g.store->getInt("CurentOpenPercentage", -1), 0);
+    const int next = g.store->getInt("CurentPlayerIndex", -1);
+    EXPECT_TRUE(next >= 1 && next <= 3) << next;  // the one just offered may come again
+    EXPECT_EQ(panel(g).itemButton->Num(), 2);  // the reward still unlocks the one shown
+}
+
+TEST(LevelComplete, TheOfferIsChosenAmongLockedCharactersOrNoneIsLeft) {
+    struct Case {
+        const char* what;
+        bool indexKnown;
+        int index;
+        int percent;
+        bool allUnlocked;
+        int expectIndex;        // -1: any locked one
+        int expectPercent;      // after the fill
+        bool expectNextAtOnce;  // nothing on offer
+        const char* line;       // a diagnostic line expected once
+    };
+    const Case cases[] = {
+        {"first completion ever", false, 0, 0, false, -1, 20, false, nullptr},
+        {"first completion, all unlocked", false, 0, 0, true, 10, 0, true, nullptr},
+        {"none left", true, 10, 40, false, 10, 40, true, nullptr},
+        {"offered one bought meanwhile", true, 1, 60, false, -1, 20, false, "Else_If_1"},
+        {"offered one bought, none left", true, 1, 60, true, 10, 60, true, "Else_If_Else_1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::LogCapture cap;
+        GameFixture g(false);
+        g.store->setInt("Item1", 1);
+        if (c.allUnlocked)
+            for (int n = 0; n < 10; ++n) g.store->setInt("Item" + std::to_string(n), 1);
+        if (c.indexKnown) g.store->setInt("CurentPlayerIndex", c.index);
+        g.store->setInt("CurentOpenPercentage", c.percent);
+        g.launch();
+        complete(0);
+        if (c.expectNextAtOnce) {
+            EXPECT_TRUE(g.obj("nextLevelButtons").activeSelf());
+            EXPECT_FALSE(g.obj("rayImage").activeSelf());
+        }
+        g.frames(25);
+        const int index = g.store->getInt("CurentPlayerIndex", -1);
+        if (c.expectIndex >= 0) {
+            EXPECT_EQ(index, c.expectIndex);
+        } else {
+            ASSERT_TRUE(index >= 0 && index < 10) << index;
+            EXPECT_FALSE(ShopManager::I()->GetItem(index).Status());
+            EXPECT_TRUE(g.obj(("character" + std::to_string(index)).c_str()).activeSelf());
+        }
+        EXPECT_EQ(g.store->getInt("CurentOpenPercentage", -1), c.expectPercent);
+        EXPECT_TRUE(g.obj("nextLevelButtons").activeSelf());
+        if (c.line) {
+            EXPECT_EQ(cap.count(engine::LogLevel::Info, "Else_1"), 1);
+            EXPECT_EQ(cap.count(engine::LogLevel::Info, c.line), 1);
+        }
+    }
+}
+
+TEST(LevelComplete, TheRewardedUnlockUnlocksSelectsAndReloadsWithoutTouchingCoinsOrPrice) {
+    GameFixture g(false);
+    g.store->setInt("CurentPlayerIndex", 7);
+    g.store->setInt("CurentOpenPercentage", 80);
+    g.store->setInt("Coin", 300);
+    g.launch();
+    complete(0);
+    g.frames(25);
+    const auto loads = g.world->sceneLoads();
+    ASSERT_TRUE(g.click("GetPlayerButton"));
+    g.frames(2);
+    EXPECT_EQ(g.world->sceneLoads(), loads);  // no reward, no unlock: the player stays
+    EXPECT_EQ(g.store->getInt("Item7", 0), 0);
+    grantReward();
+    g.frames(1);
+    EXPECT_EQ(g.world->sceneLoads(), loads + 1);
+    EXPECT_EQ(g.store->getInt("Item7", 0), 1);
+    EXPECT_EQ(ShopManager::I()->CurentPlayer(), 7);
+    EXPECT_EQ(UIManager::I()->Coin(), 300);
+    EXPECT_EQ(ShopManager::I()->UnlockCoinValue(), 500);
+    EXPECT_FALSE(g.obj("LevelCompletePanel").activeSelf());
+}
+
+TEST(LevelComplete, TheDoubledPayoutFliesTenCoinsWorthATenthOfTwiceTheRun) {
+    const struct {
+        int runCoins, bonus;
+    } cases[] = {{7, 10}, {15, 30}, {4, 0}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.runCoins);
+        GameFixture g;
+        complete(c.runCoins);
+        ASSERT_TRUE(g.click("Collect2XButton"));
+        grantReward();
+        g.seconds(3);
+        EXPECT_EQ(flyingCoins(g), c.runCoins + 10);
+        EXPECT_EQ(UIManager::I()->Coin(), c.runCoins + c.bonus);
+    }
+}
+
+TEST(LevelComplete, LeavingEarlyCreditsOnlyTheCoinsThatLanded) {
+    GameFixture g;
+    complete(30);
+    g.frames(80);
+    const int landed = UIManager::I()->Coin();
+    EXPECT_GT(landed, 0);
+    EXPECT_LT(landed, 30);
+    ASSERT_TRUE(g.click("NextLevel"));
+    g.frames(1);  // the reload comes at the end of this frame
+    EXPECT_LE(UIManager::I()->Coin(), landed + 1);
+    const int banked = UIManager::I()->Coin();
+    g.seconds(2);
+    EXPECT_EQ(UIManager::I()->Coin(), banked);
+}
+
+TEST(GameOver, TheRunsCoinsAreShownButNotBanked) {
+    GameFixture g(false);
+    g.store->setInt("Coin", 40);
+    g.launch();
+    UIManager::I()->GamePlayCoin(6);
+    UIManager::I()->PanelON(DisplayPanel::GameOverPanel);
+    g.seconds(2);
+    EXPECT_EQ(g.get<engine::Text>("yourCollectedCoinText").text, "6");
+    EXPECT_EQ(flyingCoins(g), 0);
+    EXPECT_EQ(UIManager::I()->Coin(), 40);
+    const auto loads = g.world->sceneLoads();
+    ASSERT_TRUE(g.click("RestartGame"));
+    g.frames(1);
+    EXPECT_EQ(g.world->sceneLoads(), loads + 1);
+    EXPECT_EQ(UIManager::I()->Coin(), 40);
+}

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/log.h"
+#include "game_fixture.h"
+#include "progression/item_button.h"
+#include "progression/shop_manager.h"
+#include "runner/player.h"
+#include "shell/ui_manager.h"
+
+using test::GameFixture;
+using zavtik::ItemButton;
+using zavtik::ShopManager;
+using zavtik::UIManager;
+
+namespace {
+
+std::string item(int n) { return "Item" + std::to_string(n); }
+
+ItemButton& itemButton(GameFixture& g, int n) { return g.get<ItemButton>(item(n).c_str()); }
+
+zavtik::Player& runner(GameFixture& g) { return *g.world->findComponent<zavtik::Player>(); }
+
+// A launch where only the listed characters are still locked (character 0 always starts unlocked).
+void launchWithLocked(GameFixture& g, std::initializer_list<int> locked, int coins) {
+    for (int n = 1; n < 10; ++n) g.store->setInt(item(n), 1);
+    for (int n : locked) g.store->setInt(item(n), 0);
+    g.store->setInt("Coin", coins);
+    g.launch();
+}
+
+void openShop(GameFixture& g) {
+    ASSERT_TRUE(g.click("ShopButton"));
+    g.frames(1);  // the item buttons start
+}
+
+}  // namespace
+
+TEST(ShopItems, CharacterZeroStartsUnlockedAndSelectedTheOthersLocked) {
+    GameFixture g;
+    // Before its button has ever started, character 0's key is absent: it counts as locked.
+    EXPECT_EQ(ShopManager::I()->GetLockItems().size(), 10u);
+    openShop(g);
+    EXPECT_EQ(g.store->getInt("Item0", 0), 1);
+    EXPECT_EQ(ShopManager::I()->GetLockItems().size(), 9u);
+    EXPECT_EQ(g.get<engine::Text>("unlockCoinText").text, "500");
+    EXPECT_TRUE(g.obj("UnlockButton").activeSelf());
+    ItemButton& first = itemButton(g, 0);
+    EXPECT_EQ(first.bgImage->color, first.selectColor);
+    EXPECT_TRUE(first.playerIcon->activeSelf());
+    EXPECT_FALSE(first.lockImage->activeSelf());
+    ItemButton& other = itemButton(g, 5);
+    EXPECT_EQ(other.bgImage->color, other.unlockColor);
+    EXPECT_FALSE(other.playerIcon->activeSelf());
+    EXPECT_TRUE(other.lockImage->activeSelf());
+    EXPECT_TRUE(g.obj("Character0").activeSelf());
+}
+
+TEST(ShopItems, ALockedItemToastsAndKeepsTheSelection) {
+    GameFixture g;
+    openShop(g);
+    engine::SceneObject* body = runner(g).CurentPlayerPrefab();
+    ASSERT_TRUE(g.click("Item3"));
+    EXPECT_EQ(g.get<engine::Text>("messageText").text, "This Player is not active ");
+    EXPECT_EQ(ShopManager::I()->CurentPlayer(), 0);
+    EXPECT_EQ(runner(g).CurentPlayerPrefab(), body);
+    EXPECT_EQ(itemButton(g, 0).bgImage->color, itemButton(g, 0).selectColor);
+}
+
+TEST(ShopItems, SelectingAnUnlockedItemSwapsTheRunnersBodyAndThePreview) {
+    GameFixture g(false);
+    g.store->setInt("Item4", 1);
+    g.launch();
+    openShop(g);
+    auto oldBody = runner(g).CurentPlayerPrefab()->handle();
+    const std::size_t childrenBefore = runner(g).object().childCount();
+    ASSERT_TRUE(g.click("Item4"));
+    EXPECT_EQ(ShopManager::I()->CurentPlayer(), 4);
+    ASSERT_NE(runner(g).CurentPlayerPrefab(), nullptr);
+    EXPECT_EQ(runner(g).CurentPlayerPrefab()->parent(), &runner(g).object());
+    EXPECT_EQ(runner(g).CurentPlayerPrefab()->name(), ShopManager::I()->playerPrefab.at(4).name);
+    EXPECT_TRUE(g.obj("Character4").activeSelf());
+    EXPECT_FALSE(g.obj("Character0").activeSelf());
+    EXPECT_EQ(itemButton(g, 4).bgImage->color, itemButton(g, 4).selectColor);
+    EXPECT_EQ(itemButton(g, 0).bgImage->color, ItemButton::kUnlockedColor);
+    EXPECT_EQ(itemButton(g, 7).bgImage->color, itemButton(g, 7).unlockColor);
+    g.frames(1);  // the old body goes at the end of the frame
+    EXPECT_FALSE(oldBody.alive());
+    EXPECT_EQ(runner(g).object().childCount(), childrenBefore);
+
+    // The selection is what the next scene's runner wears and the shop shows.
+    UIManager::I()->RestartGame();
+    g.frames(1);
+    EXPECT_EQ(runner(g).CurentPlayerPrefab()->name(), ShopManager::I()->playerPrefab.at(4).name);
+    openShop(g);
+    EXPECT_EQ(itemButton(g, 4).bgImage->color, itemButton(g, 4).selectColor);
+}
+
+TEST(ShopUnlock, NotEnoughCoinsToastsAndChangesNothing) {
+    GameFixture g(false);
+    g.store->setInt("Coin", 499);
+    g.launch();
+    openShop(g);
+    ASSERT_TRUE(g.click("UnlockButton"));
+    EXPECT_EQ(g.get<engine::Text>("messageText").text, "You have not enough coin ");
+    EXPECT_FALSE(ShopManager::I()->Drawing());
+    g.seconds(4);
+    EXPECT_EQ(UIManager::I()->Coin(), 499);
+    EXPECT_EQ(ShopManager::I()->UnlockCoinValue(), 500);
+    EXPECT_EQ(ShopManager::I()->GetLockItems().size(), 9u);
+}
+
+TEST(ShopUnlock, TheLastLockedItemUnlocksAtOnceForExactlyThePrice) {
+    GameFixture g(false);
+    g.store->setInt("UnlockValue", 1500);
+    launchWithLocked(g, {6}, 1500);
+    openShop(g);
+    ASSERT_TRUE(g.click("UnlockButton"));
+    // No highlight steps: unlocked, selected, worn and paid for inside the click.
+    EXPECT_TRUE(itemButton(g, 6).Status());
+    EXPECT_EQ(ShopManager::I()->CurentPlayer(), 6);
+    EXPECT_EQ(runner(g).CurentPlayerPrefab()->name(), ShopManager::I()->playerPrefab.at(6).name);
+    EXPECT_EQ(UIManager::I()->Coin(), 0);
+    EXPECT_EQ(ShopManager::I()->UnlockCoinValue(), 2000);
+    EXPECT_EQ(g.get<engine::Text>("unlockCoinText").text, "2000");
+    EXPECT_FALSE(g.obj("UnlockButton").activeSelf());
+    // With nothing locked the next scene's shop keeps the control hidden from the start.
+    UIManager::I()->RestartGame();
+    g.frames(1);
+    EXPECT_FALSE(g.obj("UnlockButton").activeSelf());
+}
+
+TEST(ShopUnlock, TheDrawHighlightsTheLockedItemsAndTheOneAfterTheLastHighlightWins) {
+    engine::LogCapture cap;
+    GameFixture g(false);
+    launchWithLocked(g, {2, 5, 8}, 1200);
+    openShop(g);
+    ASSERT_TRUE(g.click("UnlockButton"));
+    ASSERT_TRUE(ShopManager::I()->Drawing());
+    // A second press during the draw is ignored.
+    ASSERT_TRUE(g.click("UnlockButton"));
+    const int locked[3] = {2, 5, 8};
+    int lastLit = -1, steps = 0;
+    for (int f = 0; f < 400 && ShopManager::I()->Drawing(); ++f) {
+        int lit = -1, count = 0;
+        for (int i = 0; i < 3; ++i)
+            if (itemButton(g, locked[i]).object().get<engine::Outline>()->enabled()) {
+                lit = i;
+                ++count;
+            }
+        ASSERT_LE(count, 1);
+        // Unlocked items never light up.
+        EXPECT_FALSE(itemButton(g, 1).object().get<engine::Outline>()->enabled());
+        if (lit != lastLit && lit >= 0) ++steps;
+        if (lit >= 0) lastLit = lit;
+        EXPECT_EQ(UIManager::I()->Coin(), 1200);  // nothing is taken before the end
+        g.frames(1);
+    }
+    ASSERT_FALSE(ShopManager::I()->Drawing());
+    EXPECT_GT(steps, 20);  // about 31 steps at 60 frames per second, ~3.1 s
+    const int winner = locked[(lastLit + 1) % 3];
+    EXPECT_TRUE(itemButton(g, winner).Status());
+    EXPECT_EQ(ShopManager::I()->CurentPlayer(), winner);
+    EXPECT_EQ(ShopManager::I()->GetLockItems().size(), 2u);
+    for (int n : locked) EXPECT_FALSE(itemButton(g, n).object().get<engine::Outline>()->enabled());
+    EXPECT_EQ(cap.count(engine::LogLevel::Error, "Else GetLockItems:2"), 1);
+    EXPECT_EQ(UIManager::I()->Coin(), 700);
+    EXPECT_EQ(ShopManager::I()->UnlockCoinValue(), 1000);
+    EXPECT_TRUE(g.obj("UnlockButton").activeSelf());
+}
+
+TEST(ShopUnlock, ADrawStoppedByDisablingTheShopUnlocksAndChargesNothing) {
+    GameFixture g(false);
+    launchWithLocked(g, {3, 4}, 900);
+    openShop(g);
+    ASSERT_TRUE(g.click("UnlockButton"));
+    g.frames(30);
+    g.obj("ShopManager").setActive(false);
+    g.seconds(4);
+    EXPECT_EQ(ShopManager::I()->GetLockItems().size(), 2u);
+    EXPECT_EQ(g.store->getInt("Coin", 0), 900);
+    EXPECT_EQ(g.store->getInt("UnlockValue", 0), 500);
+}
