@@ -15,7 +15,10 @@
 #include "content/ui_kit.h"
 #include "progression/level_complete_panel.h"
 #include "progression/shop_manager.h"
+#include "remote/notifiacation_manger.h"
+#include "remote/remot_config.h"
 #include "runner/player_controller.h"
+#include "services/remote_config_services.h"
 #include "shell/message.h"
 #include "shell/ui_manager.h"
 
@@ -54,6 +57,9 @@ struct Interface {
     SceneObject* coinParent = nullptr;
     SceneObject* updatePanel = nullptr;
     engine::Text* updateMessageText = nullptr;
+    // Remote settings
+    engine::Button* updateButton = nullptr;
+    engine::Button* updateCloseButton = nullptr;
     // End screens
     LevelCompletePanel* levelComplete = nullptr;
     // Cross-promotion
@@ -159,6 +165,11 @@ Interface buildInterface(World& w) {
     ui.updatePanel = &ui::panel(w, canvasObj, "UpdatePanel", colors::shade);
     ui.updateMessageText = &ui::label(w, *ui.updatePanel, "updateMessageText", "", 64,
                                       {{0.5f, 0.5f}, {0, 100}, {900, 300}});
+    // Remote settings: the update control opens the store page, the other one closes the panel.
+    ui.updateButton = &ui::button(w, *ui.updatePanel, "UpdateButton", {{0.5f, 0.5f}, {0, -220}, {620, 180}},
+                                  colors::grass, "UPDATE", 90);
+    ui.updateCloseButton = &ui::button(w, *ui.updatePanel, "UpdateCloseButton", {{0.5f, 0.5f}, {0, -440}, {460, 140}},
+                                       colors::ink, "LATER", 64);
     ui.updatePanel->setActive(false);
 
     // The toast, last so it draws over everything.
@@ -195,6 +206,11 @@ void buildGameScene(World& w) {
     w.create("PlayerController").add<PlayerController>();
     buildAdOverlay(w);   // the sandbox networks and the screen their test ads show on
     buildAdMediator(w);  // kept across reloads: later copies remove themselves
+    // Remote settings: the applier is kept across reloads like the mediator; the return
+    // reminder follows the app's focus.
+    UseDesktopRemoteServices();
+    w.create("RemotConfig").add<RemotConfig>();
+    w.create("NotifiacationManger").add<NotifiacationManger>();
 
     // The level
     buildLevel(w);
@@ -244,6 +260,10 @@ void buildGameScene(World& w) {
     ui.moreGamesButton->onClick.add([morePanel] { morePanel->setActive(true); });
     ui.restartButton->onClick.add([shellRef] { shellRef->RestartGame(); });
     ui.nextLevelButton->onClick.add([shellRef] { shellRef->RestartGame(); });
+    // Remote settings
+    ui.updateButton->onClick.add([shellRef] { shellRef->UpdateButton(); });
+    auto updatePanelRef = ui.updatePanel->handle();
+    ui.updateCloseButton->onClick.add([updatePanelRef] { updatePanelRef->setActive(false); });
 
     // Sound: two sources on the manager's object, the effect table, the toggles.
     audio.sound = audioObj.add<engine::AudioSource>().handleAs<engine::AudioSource>();

@@ -1,5 +1,6 @@
 #include "shell/ui_manager.h"
 
+#include "core/app_services.h"
 #include "engine/core/log.h"
 #include "engine/tween/ui_tweens.h"
 #include "progression/shop_manager.h"
@@ -97,6 +98,37 @@ void UIManager::ShowMessage(const std::string& message, glm::vec3 pos) {
     // Callers pass the spot they would like; the toast keeps its own place on screen.
     (void)pos;
     messageBox->Show(message);
+}
+
+namespace {
+// Characters, not bytes: a UTF-8 sequence counts once.
+std::size_t characterCount(const std::string& s) {
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+}  // namespace
+
+void UIManager::CheckUpdateAvialable(const std::string& remotVersionData) {
+    const std::size_t length = characterCount(remotVersionData);
+    engine::logInfo("remotVersionData:" + remotVersionData + " Length:" + std::to_string(length));
+    const std::string installed = CurrentAppServices().VersionName();
+    const std::string& remote = length < 5 ? installed : remotVersionData;
+    if (remote == installed) {
+        UpdatePanel->setActive(false);
+        return;
+    }
+    UpdatePanel->setActive(true);
+    updateMessageText->text =
+        "<color=yellow>New Update !</color>\n <size=60> We've made changes to the game that will improve your "
+        "experience\nV" +
+        remotVersionData + "</size>";
+}
+
+void UIManager::UpdateButton() {
+    IAppServices& app = CurrentAppServices();
+    app.OpenUrl(app.StoreBaseUrl() + "?id=" + app.PackageId());
 }
 
 }  // namespace zavtik

@@ -68,6 +68,11 @@ public:
     void SettingButton();
     void ColorButton();
     void ShowMessage(const std::string& message, glm::vec3 pos);
+    // The update prompt: shows UpdatePanel when the remote version (at least 5 characters)
+    // differs from the installed one, hides it otherwise; the panel's control opens the
+    // store page of this app.
+    void CheckUpdateAvialable(const std::string& remotVersionData);
+    void UpdateButton();
 
     // --- coins: the rewarded coin button and the coin fly effect (coin_reward.cpp)
     static constexpr std::int32_t kRewardCoins = 500;

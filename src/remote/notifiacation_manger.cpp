@@ -1,0 +1,60 @@
+#include "remote/notifiacation_manger.h"
+
+#include <chrono>
+#include <ctime>
+#include <string>
+
+#include "engine/core/log.h"
+
+namespace zavtik {
+namespace {
+
+std::string localTimeText(WallClock::time_point t) {
+    const std::time_t secs = WallClock::to_time_t(t);
+    std::tm local{};
+    localtime_r(&secs, &local);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
+    return buf;
+}
+
+}  // namespace
+
+std::function<WallClock::time_point()>& NotifiacationManger::Clock() {
+    static std::function<WallClock::time_point()> clock = [] { return WallClock::now(); };
+    return clock;
+}
+
+NotificationChannel NotifiacationManger::Channel() {
+    NotificationChannel c;
+    c.id = kChannelId;
+    c.name = "Default Channel";
+    c.description = "Generic notifications";
+    c.importance = Importance::Default;
+    return c;
+}
+
+Notification NotifiacationManger::Reminder(WallClock::time_point now) {
+    Notification n;
+    n.title = "Zavtik";
+    n.text = "Hey, you haven't been in the game in a while! Don't miss a win!";
+    n.largeIcon = "icon_0";
+    n.fireTime = now + std::chrono::hours(24);
+    n.repeatInterval = std::chrono::hours(24);
+    return n;
+}
+
+void NotifiacationManger::onFirstFrame() { CurrentNotifications().RegisterNotificationChannel(Channel()); }
+
+void NotifiacationManger::onFocusChanged(bool focused) {
+    engine::logInfo(focused ? "App focus gained" : "App focus lost");
+    if (focused) {
+        CurrentNotifications().CancelAllNotifications();
+        return;
+    }
+    const Notification reminder = Reminder(Clock() ? Clock()() : WallClock::now());
+    CurrentNotifications().SendNotification(reminder, kChannelId);
+    engine::logInfo("Return reminder sent for " + localTimeText(reminder.fireTime));
+}
+
+}  // namespace zavtik

@@ -1,0 +1,29 @@
+#pragma once
+// The return reminder: when the app loses focus, a daily local notification is scheduled for
+// this moment tomorrow; when it gains focus, all of the app's notifications are cancelled, so
+// a reminder is pending only while the player is away. The channel is registered at the first
+// frame. Notifications go through CurrentNotifications().
+#include <functional>
+
+#include "core/notifications.h"
+#include "engine/core/world.h"
+
+namespace zavtik {
+
+class NotifiacationManger : public engine::Component {
+public:
+    inline static constexpr const char* kChannelId = "channel_id";
+
+    static NotificationChannel Channel();
+    // The reminder for a departure at `now`.
+    static Notification Reminder(WallClock::time_point now);
+
+    // The clock read when the app loses focus; the wall clock unless a test sets another.
+    static std::function<WallClock::time_point()>& Clock();
+
+protected:
+    void onFirstFrame() override;
+    void onFocusChanged(bool focused) override;
+};
+
+}  // namespace zavtik

@@ -1,0 +1,98 @@
+#include "remote/remot_config.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "ads/ads_manager.h"
+#include "core/remote_config_keys.h"
+#include "engine/core/log.h"
+#include "shell/ui_manager.h"
+
+namespace zavtik {
+namespace {
+
+// The mediator's adapters are made at its creation; a missing one is a set-up fault.
+template <class T>
+T& adapter(const std::unique_ptr<T>& p, const char* name) {
+    if (!p) throw std::logic_error(std::string("ADSManager has no ") + name);
+    return *p;
+}
+
+std::string text(std::string_view key) { return CurrentRemoteConfig().GetString(key, ""); }
+
+}  // namespace
+
+SingletonSlot<RemotConfig>& RemotConfig::slot() {
+    static SingletonSlot<RemotConfig> s("RemotConfig is Null", true);
+    return s;
+}
+
+engine::Handle<RemotConfig> RemotConfig::I() { return slot().get(); }
+
+void RemotConfig::onCreated() {
+    if (slot().registered()) {
+        object().setActive(false);  // the scene's copy: hidden, then gone before it is enabled
+        slot().claim(*this);        // destroys this object now
+        return;
+    }
+    slot().claim(*this);
+    world().makePersistent(object());
+}
+
+void RemotConfig::onEnabled() {
+    if (fetchStarted) return;  // one fetch per launch, whatever happens to the object later
+    fetchStarted = true;
+    auto self = handleAs<RemotConfig>();
+    // Never removed: a completion that finds this applier gone is dropped.
+    CurrentRemoteConfig().FetchCompleted.add(this, [self](const ConfigResponse& response) {
+        if (self) self->ApplyRemoteSettings(response);
+    });
+    CurrentRemoteConfig().FetchConfigs(userAttributes{}, appAttributes{});
+}
+
+void RemotConfig::onFrame() { CurrentRemoteConfig().Update(); }
+
+void RemotConfig::ApplyRemoteSettings(const ConfigResponse& response) {
+    switch (response.requestOrigin) {
+        case ConfigOrigin::Default:
+            engine::logInfo("No settings loaded this session; using default values.");
+            return;
+        case ConfigOrigin::Cached:
+            engine::logInfo("No settings loaded this session; using cached values from a previous session.");
+            return;
+        case ConfigOrigin::Remote:
+            break;
+        default:
+            return;
+    }
+    engine::logInfo("New settings loaded this session; update values accordingly.");
+    IRemoteConfig& config = CurrentRemoteConfig();
+    auto ads = ADSManager::I();
+    ADSManager& mediator = *ads;  // throws (logged by the engine) when there is no mediator
+
+    // The unit ids first: RequestADS below loads with them.
+    adapter(mediator.admobBannerADS, "admobBannerADS").ADUnitID(text(RemoteKeys::ADS_BannerID));
+    adapter(mediator.admobInterADS, "admobInterADS").ADUnitID(text(RemoteKeys::ADS_InterstitialID));
+    adapter(mediator.admobRewardADS, "admobRewardADS").ADUnitID(text(RemoteKeys::ADS_RewardedID));
+    adapter(mediator.fBBanerADS, "fBBanerADS").ADUnitID(text(RemoteKeys::ADS_FB_BannerID));
+    adapter(mediator.fbInterADS, "fbInterADS").ADUnitID(text(RemoteKeys::ADS_FB_InterstitialID));
+    adapter(mediator.fbRewardADS, "fbRewardADS").ADUnitID(text(RemoteKeys::ADS_FB_RewardedID));
+
+    const std::int32_t source = config.GetInt(RemoteKeys::ADS_Source, 0);
+    const bool isAlter = config.GetBool(RemoteKeys::Is_interstital_Alter, false);
+    const std::int32_t firstADShow = config.GetInt(RemoteKeys::FirstADShow, 0);
+    mediator.SetCurentADSource(static_cast<ADSource>(source), isAlter, static_cast<FirstADShow>(firstADShow));
+
+    mediator.adFrequency = config.GetInt(RemoteKeys::AdFrequency, 0);
+
+    // The shell is made with every scene; without one there is nothing to prompt on, and the
+    // ads still get their settings.
+    if (auto shell = UIManager::I()) shell->CheckUpdateAvialable(text(RemoteKeys::Version));
+
+    mediator.RequestADS();
+    mediator.BannerADSLoad(config.GetInt(RemoteKeys::CurentBannerADS, 0));
+    engine::logInfo("RemotConfig End");
+}
+
+}  // namespace zavtik

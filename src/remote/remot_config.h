@@ -1,0 +1,40 @@
+#pragma once
+// The remote settings applier: fetches the game's settings once per app launch and, when this
+// launch gets a fresh answer, hands them to the ad mediator and the update prompt. It lives on
+// a scene object that survives scene reloads; the copy each reloaded scene brings hides and
+// destroys itself before it is ever enabled.
+//
+// The service (CurrentRemoteConfig()) finishes its fetch in the background; this component's
+// every-frame step lets it hand the outcome over on the main thread, where ApplyRemoteSettings
+// runs.
+#include "core/remote_config.h"
+#include "core/singleton.h"
+#include "engine/core/world.h"
+
+namespace zavtik {
+
+class RemotConfig : public engine::Component {
+public:
+    using userAttributes = UserAttributes;
+    using appAttributes = AppAttributes;
+
+    // The registered applier; logs "RemotConfig is Null" (error) and gives an empty handle when none.
+    static engine::Handle<RemotConfig> I();
+
+    // The fetch-completed handler; of the response it reads only the origin.
+    void ApplyRemoteSettings(const ConfigResponse& response);
+
+    // True once this instance has started its fetch (it never starts another).
+    bool FetchStarted() const { return fetchStarted; }
+
+protected:
+    void onCreated() override;
+    void onEnabled() override;
+    void onFrame() override;
+
+private:
+    static SingletonSlot<RemotConfig>& slot();
+    bool fetchStarted = false;
+};
+
+}  // namespace zavtik

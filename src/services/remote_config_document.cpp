@@ -1,0 +1,126 @@
+#include "services/remote_config_document.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace zavtik {
+namespace {
+
+const char* typeName(ConfigValueType t) {
+    switch (t) {
+        case ConfigValueType::String: return "a string";
+        case ConfigValueType::Int: return "an integer";
+        case ConfigValueType::Bool: return "true or false";
+    }
+    return "?";
+}
+
+bool fitsInt32(const nlohmann::json& v) {
+    if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= std::numeric_limits<std::int32_t>::max();
+    if (v.is_number_integer()) {
+        const auto i = v.get<std::int64_t>();
+        return i >= std::numeric_limits<std::int32_t>::min() && i <= std::numeric_limits<std::int32_t>::max();
+    }
+    return false;
+}
+
+bool hasType(const nlohmann::json& v, ConfigValueType t) {
+    switch (t) {
+        case ConfigValueType::String: return v.is_string();
+        case ConfigValueType::Int: return fitsInt32(v);
+        case ConfigValueType::Bool: return v.is_boolean();
+    }
+    return false;
+}
+
+}  // namespace
+
+ConfigCheck checkConfigValues(const nlohmann::json& doc, std::span<const ConfigKey> keys) {
+    if (!doc.is_object()) return {std::nullopt, "not a JSON object"};
+    for (const auto& [name, value] : doc.items()) {
+        const ConfigKey* key = nullptr;
+        for (const auto& k : keys)
+            if (k.name == name) key = &k;
+        if (!key) return {std::nullopt, "unknown key \"" + name + "\""};
+        if (!hasType(value, key->type))
+            return {std::nullopt, "key \"" + name + "\" should be " + typeName(key->type) + ", not " + value.dump()};
+    }
+    return {doc, {}};
+}
+
+ConfigCheck checkConfigDocument(std::string_view text, std::span<const ConfigKey> keys) {
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) return {std::nullopt, "not JSON"};
+    return checkConfigValues(doc, keys);
+}
+
+std::string configString(const nlohmann::json& values, std::string_view key, std::string_view fallback) {
+    if (values.is_object())
+        if (auto it = values.find(key); it != values.end() && it->is_string()) return it->get<std::string>();
+    return std::string(fallback);
+}
+
+std::int32_t configInt(const nlohmann::json& values, std::string_view key, std::int32_t fallback) {
+    if (values.is_object())
+        if (auto it = values.find(key); it != values.end() && fitsInt32(*it)) return it->get<std::int32_t>();
+    return fallback;
+}
+
+bool configBool(const nlohmann::json& values, std::string_view key, bool fallback) {
+    if (values.is_object())
+        if (auto it = values.find(key); it != values.end() && it->is_boolean()) return it->get<bool>();
+    return fallback;
+}
+
+bool writeFileAtomically(const std::string& path, std::string_view contents, std::string* error) {
+    const std::string temp = path + ".tmp" + std::to_string(::getpid());
+    auto fail = [&](const char* step) {
+        if (error) *error = std::string(step) + " " + temp + ": " + std::strerror(errno);
+        return false;
+    };
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("cannot create");
+    std::size_t done = 0;
+    while (done < contents.size()) {
+        const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail("cannot write");
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    const bool synced = ::fsync(fd) == 0;
+    if (!synced) fail("cannot flush");
+    const bool closed = ::close(fd) == 0;
+    if (synced && !closed) fail("cannot close");
+    if (!synced || !closed) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        fail("cannot rename");
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace zavtik

@@ -1,0 +1,80 @@
+#pragma once
+// The remote configuration client: POSTs the attribute records as JSON to a configured
+// address (http or https, certificates verified), checks the answer against the game's keys,
+// keeps the last good answer in a cache file, and reports where the values came from:
+//   remote   - a good answer in this launch (written to the cache);
+//   cached   - no good answer, but the cache holds one from an earlier launch;
+//   defaults - neither: every read gives its default.
+// The request runs on a worker thread with a time-out; its outcome waits in a queue until the
+// main thread's Update(), where the values change and FetchCompleted is raised. The worker
+// never touches the values the game reads.
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/remote_config.h"
+#include "engine/core/log.h"
+
+namespace zavtik {
+
+struct RemoteConfigSettings {
+    std::string url = "http://127.0.0.1:8642/config";
+    std::chrono::milliseconds timeout{5000};  // for connecting, and again for the answer
+    std::string cacheFile;                    // empty: nothing cached
+    std::string caCertFile;                   // https: trusted roots; empty: the system's
+};
+
+// The settings from a JSON file {"url": ..., "timeoutSeconds": ..., "caCertFile": ...}
+// (missing file or keys keep the defaults; a bad file is logged and ignored), then the
+// environment: ZAVTIK_CONFIG_URL replaces the address. The cache lives in dataDir.
+RemoteConfigSettings loadRemoteConfigSettings(const std::string& settingsFile, const std::string& dataDir);
+// data/remote_config.json of the game's data directory (ZAVTIK_DATA, else the source tree's).
+std::string defaultRemoteConfigSettingsFile();
+inline constexpr const char* kRemoteConfigCacheName = "remote_config_cache.json";
+
+// The body sent with a fetch: {"user": {...}, "app": {...}}.
+nlohmann::json attributeRecords(const UserAttributes& user, const AppAttributes& app);
+
+class HttpRemoteConfig : public IRemoteConfig {
+public:
+    explicit HttpRemoteConfig(RemoteConfigSettings settings);
+    ~HttpRemoteConfig() override;  // waits for a fetch in flight (bounded by the time-outs)
+    HttpRemoteConfig(const HttpRemoteConfig&) = delete;
+    HttpRemoteConfig& operator=(const HttpRemoteConfig&) = delete;
+
+    void FetchConfigs(const UserAttributes& user, const AppAttributes& app) override;
+    std::string GetString(std::string_view key, std::string_view fallback = {}) const override;
+    std::int32_t GetInt(std::string_view key, std::int32_t fallback = 0) const override;
+    bool GetBool(std::string_view key, bool fallback = false) const override;
+    ConfigOrigin Origin() const override { return origin_; }
+    void Update() override;
+
+    const RemoteConfigSettings& settings() const { return settings_; }
+    bool fetching() const { return fetching_; }
+
+private:
+    struct Outcome {
+        ConfigOrigin origin = ConfigOrigin::Default;
+        nlohmann::json values = nlohmann::json::object();
+        std::vector<std::pair<engine::LogLevel, std::string>> notes;  // logged on the main thread
+    };
+    Outcome fetch(const std::string& body) const;  // worker thread
+    void fallBackToCache(Outcome& out) const;      // worker thread
+
+    const RemoteConfigSettings settings_;
+    // Main thread only.
+    ConfigOrigin origin_ = ConfigOrigin::Default;
+    nlohmann::json values_ = nlohmann::json::object();
+    bool fetching_ = false;
+    std::thread worker_;
+    // Handed from the worker to the main thread.
+    std::mutex inboxMutex_;
+    std::vector<Outcome> inbox_;
+};
+
+}  // namespace zavtik

@@ -1,0 +1,82 @@
+#include "services/remote_config_server.h"
+
+#include <httplib.h>
+
+#include <chrono>
+
+#include "engine/core/log.h"
+#include "services/remote_config_document.h"
+
+namespace zavtik {
+
+namespace {
+constexpr const char* kHost = "127.0.0.1";  // never any other address
+}
+
+RemoteConfigServer::RemoteConfigServer(std::string file)
+    : file_(std::move(file)), server_(std::make_unique<httplib::Server>()) {
+    route();
+}
+
+RemoteConfigServer::~RemoteConfigServer() { stop(); }
+
+void RemoteConfigServer::route() {
+    auto answer = [this](const httplib::Request& req, httplib::Response& res) {
+        ++requests_;
+        {
+            std::lock_guard lock(lastMutex_);
+            lastBody_ = req.body;
+        }
+        auto text = readWholeFile(file_);
+        if (!text) {
+            engine::logError("Config server: cannot read " + file_);
+            res.status = 500;
+            res.set_content("{\"error\":\"no configuration file\"}", "application/json");
+            return;
+        }
+        ConfigCheck check = checkConfigDocument(*text);
+        if (!check.values) {
+            engine::logError("Config server: " + file_ + ": " + check.problem);
+            res.status = 500;
+            res.set_content("{\"error\":\"bad configuration file\"}", "application/json");
+            return;
+        }
+        res.status = 200;
+        res.set_content(check.values->dump(), "application/json");
+    };
+    server_->Post("/config", answer);
+    server_->Get("/config", answer);
+}
+
+int RemoteConfigServer::start(int port) {
+    if (thread_.joinable()) return port_;
+    if (port == 0) {
+        port_ = server_->bind_to_any_port(kHost);
+    } else {
+        port_ = server_->bind_to_port(kHost, port) ? port : -1;
+    }
+    if (port_ < 0) return -1;
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // stop() only takes effect once the accept loop runs, so wait for it (briefly).
+    for (int i = 0; i < 2000 && !server_->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return port_;
+}
+
+bool RemoteConfigServer::run(int port) {
+    if (!server_->bind_to_port(kHost, port)) return false;
+    port_ = port;
+    return server_->listen_after_bind();
+}
+
+void RemoteConfigServer::stop() {
+    server_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+std::string RemoteConfigServer::lastRequestBody() const {
+    std::lock_guard lock(lastMutex_);
+    return lastBody_;
+}
+
+}  // namespace zavtik

@@ -1,0 +1,144 @@
+#pragma once
+// A small headless world for the remote settings: a shell with the texts it writes and its
+// update panel, the ad mediator, the applier and the reminder, on an in-memory store, with a
+// scripted remote configuration service, recorded notifications and recorded app services.
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "ads/ads_manager.h"
+#include "ads/ravlo_ads.h"
+#include "core/app_services.h"
+#include "core/notifications.h"
+#include "core/remote_config.h"
+#include "engine/core/world.h"
+#include "engine/store/settings_store.h"
+#include "engine/ui/ui_system.h"
+#include "remote/notifiacation_manger.h"
+#include "remote/remot_config.h"
+#include "shell/ui_manager.h"
+
+namespace test {
+
+// Answers each fetch at the next Update() with the origin and values set beforehand.
+class ScriptedRemoteConfig : public zavtik::IRemoteConfig {
+public:
+    using Value = std::variant<std::string, std::int32_t, bool>;
+    zavtik::ConfigOrigin answer = zavtik::ConfigOrigin::Remote;
+    std::map<std::string, Value, std::less<>> values;
+    int fetches = 0;
+
+    void FetchConfigs(const zavtik::UserAttributes& user, const zavtik::AppAttributes& app) override {
+        ++fetches;
+        lastUser = user;
+        lastApp = app;
+        pending_ = true;
+    }
+    std::string GetString(std::string_view key, std::string_view fallback) const override {
+        return read<std::string>(key, std::string(fallback));
+    }
+    std::int32_t GetInt(std::string_view key, std::int32_t fallback) const override { return read(key, fallback); }
+    bool GetBool(std::string_view key, bool fallback) const override { return read(key, fallback); }
+    zavtik::ConfigOrigin Origin() const override { return origin_; }
+    void Update() override {
+        if (!pending_) return;
+        pending_ = false;
+        origin_ = answer;
+        FetchCompleted.raise(zavtik::ConfigResponse{answer});
+    }
+    zavtik::UserAttributes lastUser;
+    zavtik::AppAttributes lastApp;
+
+private:
+    template <class T>
+    T read(std::string_view key, T fallback) const {
+        if (origin_ == zavtik::ConfigOrigin::Default) return fallback;
+        auto it = values.find(key);
+        if (it == values.end()) return fallback;
+        if (auto* v = std::get_if<T>(&it->second)) return *v;
+        return fallback;
+    }
+    bool pending_ = false;
+    zavtik::ConfigOrigin origin_ = zavtik::ConfigOrigin::Default;
+};
+
+class RecordingNotifications : public zavtik::INotifications {
+public:
+    std::vector<zavtik::NotificationChannel> channels;
+    std::vector<zavtik::ScheduledNotification> pending;
+    int cancels = 0;
+    void RegisterNotificationChannel(const zavtik::NotificationChannel& c) override { channels.push_back(c); }
+    std::int32_t SendNotification(const zavtik::Notification& n, const std::string& channelId) override {
+        pending.push_back({nextId_, channelId, n});
+        return nextId_++;
+    }
+    void CancelAllNotifications() override {
+        ++cancels;
+        pending.clear();
+    }
+    std::vector<zavtik::ScheduledNotification> Scheduled() const override { return pending; }
+
+private:
+    std::int32_t nextId_ = 1;
+};
+
+struct RemoteWorld {
+    std::unique_ptr<engine::SettingsStore> store = engine::SettingsStore::openInMemory();
+    ScriptedRemoteConfig config;
+    RecordingNotifications notifications;
+    zavtik::RecordingAppServices app;
+    std::unique_ptr<engine::World> world;
+    bool updatePanelStartsShown = false;
+
+    explicit RemoteWorld(bool load = true) {
+        engine::setSettings(store.get());
+        zavtik::SetCurrentRemoteConfig(&config);
+        zavtik::SetCurrentNotifications(&notifications);
+        zavtik::SetCurrentAppServices(&app);
+        app.versionName = "1.0.3";
+        if (load) launch();
+    }
+    ~RemoteWorld() {
+        world.reset();
+        zavtik::SetCurrentAppServices(nullptr);
+        zavtik::SetCurrentNotifications(nullptr);
+        zavtik::SetCurrentRemoteConfig(nullptr);
+        engine::setSettings(nullptr);
+    }
+    // A fresh start of the process (a new world) on the same store and services.
+    void launch() {
+        world.reset();
+        world = std::make_unique<engine::World>();
+        world->addSubsystem<engine::UiSystem>(*world);
+        world->registerScene(0, [this](engine::World& w) { build(w); });
+        world->loadSceneNow(0);
+    }
+    void build(engine::World& w) {
+        auto& shellObj = w.create("UIManager");
+        auto& shell = shellObj.add<zavtik::UIManager>();
+        auto text = [&](const char* name) {
+            return w.create(name, &shellObj).add<engine::Text>().handleAs<engine::Text>();
+        };
+        shell.coinText = text("coinText");
+        shell.homeLevelText = text("homeLevelText");
+        shell.gamePlayLevelText = text("gamePlayLevelText");
+        auto& panel = w.create("UpdatePanel", &shellObj);
+        shell.UpdatePanel = panel.handle();
+        shell.updateMessageText = w.create("updateMessageText", &panel).add<engine::Text>().handleAs<engine::Text>();
+        panel.setActive(updatePanelStartsShown);
+        auto& ads = w.create("ADSManager");
+        ads.add<zavtik::RavloADS>();
+        ads.add<zavtik::ADSManager>();
+        w.create("RemotConfig").add<zavtik::RemotConfig>();
+        w.create("NotifiacationManger").add<zavtik::NotifiacationManger>();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) world->frame(1.0f / 60.0f);
+    }
+    engine::SceneObject& updatePanel() const { return *zavtik::UIManager::I()->UpdatePanel; }
+    std::string updateText() const { return zavtik::UIManager::I()->updateMessageText->text; }
+};
+
+}  // namespace test
