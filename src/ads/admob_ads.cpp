@@ -1,5 +1,9 @@
 #include "ads/admob_ads.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
 #include <typeinfo>
 
 #include "ads/ads_manager.h"
@@ -89,7 +93,10 @@ AdMobRewardADS::AdMobRewardADS(bool status, ADSManager& owner) : owner_(owner) {
     else
         GetID = [this] { return OriginalID(); };
     // The text form of the chooser itself: its type, the same for both choices.
-    engine::logInfo(std::string("GetID:") + GetID.target_type().name());
+    int status2 = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(GetID).name(), nullptr, nullptr, &status2),
+                                                std::free);
+    engine::logInfo(std::string("GetID:") + (status2 == 0 && name ? name.get() : typeid(GetID).name()));
 }
 
 AdMobRewardADS::~AdMobRewardADS() {
