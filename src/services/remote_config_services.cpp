@@ -13,6 +13,7 @@ namespace zavtik {
 namespace {
 
 struct DesktopRemoteServices {
+    std::string override;  // the data dir override they were made under
     std::string dataDir;
     std::unique_ptr<HttpRemoteConfig> config;
     std::unique_ptr<FileNotificationSchedule> notifications;
@@ -33,7 +34,14 @@ DesktopRemoteServices& services() {
 
 void UseDesktopRemoteServices() {
     DesktopRemoteServices& s = services();
+    // Scene reloads call this too: with the same override, nothing to look up again.
+    if (s.config && engine::userDataDirOverride() == s.override) {
+        SetCurrentRemoteConfig(s.config.get());
+        SetCurrentNotifications(s.notifications.get());
+        return;
+    }
     const std::string dir = engine::userDataDir();
+    s.override = engine::userDataDirOverride();
     if (!s.config || dir != s.dataDir) {
         if (s.config && &CurrentRemoteConfig() == s.config.get()) SetCurrentRemoteConfig(nullptr);
         if (s.notifications && &CurrentNotifications() == s.notifications.get()) SetCurrentNotifications(nullptr);
