@@ -22,7 +22,7 @@ engine::Template flyingCoinTemplate() {
 
 LevelCompleteWidgets buildLevelCompletePanel(engine::World& w, SceneObject& done) {
     LevelCompleteWidgets out;
-    ui::label(w, done, "title", "LEVEL COMPLETE", 110, {{0.5f, 1.0f}, {0, -420}, {1000, 160}}, colors::sun);
+    ui::label(w, done, "title", "LEVEL COMPLETE", 96, {{0.5f, 1.0f}, {0, -380}, {1040, 140}}, colors::sun);
 
     // The character on offer: a dim icon with its unlock progress filling it from below.
     auto& offer = ui::node(w, done, "offer", {{0.5f, 0.5f}, {0, 250}, {460, 460}});
@@ -44,9 +44,9 @@ LevelCompleteWidgets buildLevelCompletePanel(engine::World& w, SceneObject& done
 
     // The coins of the run; the flying coins start here.
     auto& earned = ui::node(w, done, "earned", {{0.5f, 0.5f}, {0, -110}, {600, 150}});
-    ui::image(w, earned, "coinIcon", "coin", {{0.5f, 0.5f}, {-150, 0}, {110, 110}});
+    ui::image(w, earned, "coinIcon", "coin", {{0.5f, 0.5f}, {-110, 0}, {110, 110}});
     out.yourEarnedCoinText = &ui::label(w, earned, "yourEarnedCoinText", "0", 110, {{0.5f, 0.5f}, {60, 0}, {300, 150}});
-    auto& coinSpawn = ui::node(w, earned, "coinSpawn", {{0.5f, 0.5f}, {-150, 0}, {110, 110}});
+    auto& coinSpawn = ui::node(w, earned, "coinSpawn", {{0.5f, 0.5f}, {-110, 0}, {110, 110}});
 
     auto& twice = ui::button(w, done, "Collect2XButton", {{0.5f, 0.0f}, {0, 640}, {520, 160}}, colors::sky,
                              "x2 COINS", 72);
@@ -56,8 +56,8 @@ LevelCompleteWidgets buildLevelCompletePanel(engine::World& w, SceneObject& done
                                       "NEXT", 90);
 
     auto& offerGroup = ui::node(w, done, "getPlayerButtons", {{0.5f, 0.0f}, {0, 0}, {1080, 600}, {0.5f, 0.0f}});
-    auto& claim = ui::button(w, offerGroup, "GetPlayerButton", {{0.5f, 0.0f}, {0, 420}, {720, 180}}, colors::plum,
-                             "CLAIM CHARACTER", 70);
+    auto& claim = ui::button(w, offerGroup, "GetPlayerButton", {{0.5f, 0.0f}, {0, 420}, {820, 180}}, colors::plum,
+                             "CLAIM CHARACTER", 62);
     auto& skip = ui::button(w, offerGroup, "NoThanksButton", {{0.5f, 0.0f}, {0, 250}, {420, 110}}, colors::clear,
                             "no, thanks", 56);
     nextGroup.setActive(false);
@@ -84,7 +84,7 @@ GameOverWidgets buildGameOverPanel(engine::World& w, SceneObject& over) {
     ui::label(w, over, "subtitle", "coins of this run are lost", 56, {{0.5f, 1.0f}, {0, -560}, {1000, 90}},
               glm::vec4(1, 1, 1, 0.8f));
     auto& collected = ui::node(w, over, "collected", {{0.5f, 0.5f}, {0, 120}, {600, 150}});
-    ui::image(w, collected, "coinIcon", "coin", {{0.5f, 0.5f}, {-150, 0}, {110, 110}}, glm::vec4(1, 1, 1, 0.6f));
+    ui::image(w, collected, "coinIcon", "coin", {{0.5f, 0.5f}, {-110, 0}, {110, 110}}, glm::vec4(1, 1, 1, 0.6f));
     out.yourCollectedCoinText =
         &ui::label(w, collected, "yourCollectedCoinText", "0", 110, {{0.5f, 0.5f}, {60, 0}, {300, 150}});
     out.restartButton = &ui::button(w, over, "RestartGame", {{0.5f, 0.0f}, {0, 420}, {620, 180}}, colors::coral,

@@ -23,7 +23,8 @@ engine::Button& card(engine::World& w, SceneObject& strip, const char* name, con
 
 PromoWidgets buildPromoPanel(engine::World& w, SceneObject& more) {
     PromoWidgets out;
-    ui::label(w, more, "title", "MORE GAMES", 110, {{0.5f, 1.0f}, {0, -300}, {1000, 160}});
+    if (auto* backdrop = more.get<engine::Image>()) backdrop->color = glm::vec4(0.1f, 0.16f, 0.3f, 0.96f);
+    ui::label(w, more, "title", "MORE GAMES", 96, {{0.5f, 1.0f}, {40, -300}, {800, 160}});
     out.closeButton = &ui::iconButton(w, more, "CloseMoreGames", {{0.0f, 1.0f}, {110, -300}, {130, 130}}, colors::ink,
                                       "back");
 

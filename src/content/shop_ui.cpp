@@ -94,8 +94,8 @@ ShopWidgets buildShopPanel(engine::World& w, SceneObject& shopPanel, ShopManager
     out.unlockButton = &ui::button(w, shopPanel, "UnlockButton", {{0.5f, 0.0f}, {0, 430}, {640, 190}}, colors::grass);
     SceneObject& unlock = out.unlockButton->object();
     ui::label(w, unlock, "caption", "UNLOCK RANDOM", 56, {{0.5f, 0.5f}, {0, 40}, {620, 80}});
-    ui::image(w, unlock, "coinIcon", "coin", {{0.5f, 0.5f}, {-70, -38}, {64, 64}});
-    auto& price = ui::label(w, unlock, "unlockCoinText", "500", 64, {{0.5f, 0.5f}, {40, -36}, {200, 80}},
+    ui::image(w, unlock, "coinIcon", "coin", {{0.5f, 0.5f}, {-80, -38}, {64, 64}});
+    auto& price = ui::label(w, unlock, "unlockCoinText", "500", 64, {{0.5f, 0.5f}, {70, -36}, {180, 80}},
                             colors::white, engine::TextAlign::Left);
     shop.unlockCoinText = price.handleAs<engine::Text>();
     shop.unlockButton = unlock.handle();

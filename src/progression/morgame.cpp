@@ -13,9 +13,14 @@ void openStorePage(const std::string& package) {
 
 }  // namespace
 
-void Morgame::onEnabled() { ADSManager::I()->BannerHide(); }
+void Morgame::onEnabled() {
+    mediator_ = ADSManager::I();
+    mediator_->BannerHide();
+}
 
-void Morgame::onDisabled() { ADSManager::I()->BannerShow(); }
+void Morgame::onDisabled() {
+    if (ADSManager* m = mediator_.get()) m->BannerShow();
+}
 
 void Morgame::Mirelund() { openStorePage(mirelundPackage); }
 

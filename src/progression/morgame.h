@@ -7,6 +7,8 @@
 
 namespace zavtik {
 
+class ADSManager;
+
 class Morgame : public engine::Component {
 public:
     // The sister games' package identifiers; a page is the store's base + "?id=" + package.
@@ -20,6 +22,10 @@ public:
 protected:
     void onEnabled() override;
     void onDisabled() override;
+
+private:
+    // The mediator asked to hide the banner; gone only when the app itself ends.
+    engine::Handle<ADSManager> mediator_;
 };
 
 }  // namespace zavtik
