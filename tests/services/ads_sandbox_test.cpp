@@ -1,0 +1,151 @@
+// The sandbox ad networks' shared parts: settings from the data file and the environment, and
+// the server's hand-over between its thread and the main thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "engine/core/log.h"
+#include "services/ads_sandbox_common.h"
+#include "services/ads_sandbox_ravlo.h"
+
+using namespace zavtik::sandbox;
+
+namespace {
+struct EnvGuard {
+    std::vector<std::string> names;
+    void set(const char* name, const std::string& value) {
+        names.push_back(name);
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~EnvGuard() {
+        for (auto& n : names) ::unsetenv(n.c_str());
+    }
+};
+}  // namespace
+
+TEST(AdSandboxConfig, TheFileSetsDefaultsThenEachNetworkAndTheEnvironmentOverridesAll) {
+    const SandboxConfig c = parseSandboxConfig(
+        R"({"default": {"fill": 0.5, "latency": 0.1}, "fb": {"fill": 2, "showFailure": 0.25}, "ravlo": {"seed": 9}})");
+    EXPECT_DOUBLE_EQ(c.admob.fillRate, 0.5);
+    EXPECT_DOUBLE_EQ(c.fb.fillRate, 1.0);  // clamped
+    EXPECT_DOUBLE_EQ(c.fb.showFailureRate, 0.25);
+    EXPECT_DOUBLE_EQ(c.fb.latencySeconds, 0.1);
+    EXPECT_EQ(c.ravlo.seed, 9u);
+
+    const auto path = std::filesystem::temp_directory_path() / "zv-ads-sandbox-test.json";
+    std::ofstream(path) << R"({"admob": {"fill": 0.2}})";
+    EnvGuard env;
+    env.set("ZAVTIK_ADS_CONFIG", path.string());
+    env.set("ZAVTIK_ADS_LATENCY", "0");
+    const SandboxConfig loaded = loadSandboxConfig();
+    EXPECT_DOUBLE_EQ(loaded.admob.fillRate, 0.2);
+    EXPECT_DOUBLE_EQ(loaded.fb.fillRate, 1.0);
+    EXPECT_DOUBLE_EQ(loaded.ravlo.latencySeconds, 0.0);
+    std::filesystem::remove(path);
+}
+
+TEST(AdSandboxConfig, ABadFileIsReportedAndTheDefaultsStand) {
+    EXPECT_THROW(parseSandboxConfig(R"({"admob": {"fill": "all"}})"), std::runtime_error);
+    try {
+        parseSandboxConfig(R"({"ravlo": {"latency": "slow"}})");
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "ravlo: latency must be a number");
+    }
+    const auto path = std::filesystem::temp_directory_path() / "zv-ads-sandbox-bad.json";
+    std::ofstream(path) << "{ not json";
+    EnvGuard env;
+    env.set("ZAVTIK_ADS_CONFIG", path.string());
+    engine::LogCapture cap;
+    const SandboxConfig c = loadSandboxConfig();
+    EXPECT_TRUE(cap.contains(path.string() + ": not JSON"));
+    EXPECT_DOUBLE_EQ(c.admob.fillRate, 1.0);
+    EXPECT_DOUBLE_EQ(c.admob.latencySeconds, 0.3);
+    std::filesystem::remove(path);
+    env.set("ZAVTIK_ADS_CONFIG", (path.string() + ".missing"));
+    EXPECT_DOUBLE_EQ(loadSandboxConfig().ravlo.fillRate, 1.0);  // no file: defaults, quietly
+}
+
+TEST(AdSandboxServer, WorkRunsOnTheNetworkThreadAndReachesTheMainThreadOnlyAtDispatch) {
+    NetworkConfig cfg;
+    cfg.latencySeconds = 0;
+    Server s("Test", cfg);
+    const auto mainThread = std::this_thread::get_id();
+    std::atomic<bool> workerOnOwnThread{false};
+    std::vector<int> order;
+    auto life = std::make_shared<Life>();
+    for (int i = 0; i < 3; ++i) {
+        s.afterLatency([&, i] {
+            workerOnOwnThread = std::this_thread::get_id() != mainThread;
+            s.toMain(life, [&order, i] { order.push_back(i); });
+        });
+    }
+    s.waitIdle();
+    EXPECT_TRUE(workerOnOwnThread);
+    EXPECT_TRUE(order.empty());
+    EXPECT_EQ(s.dispatch(), 3u);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+
+    // A killed ad object hears nothing more, on either thread.
+    std::atomic<int> heard{0};
+    s.toMain(life, [&] { ++heard; });
+    s.kill(life);
+    s.post(0, [&] { s.deliverHere(life, [&] { ++heard; }); });
+    s.waitIdle();
+    s.dispatch();
+    EXPECT_EQ(heard, 0);
+}
+
+TEST(AdSandboxServer, FillRateAndNetworkErrorsDrawFromTheNetworksOwnSeed) {
+    NetworkConfig cfg;
+    cfg.fillRate = 0.5;
+    cfg.networkErrorRate = 0.1;
+    cfg.seed = 7;
+    auto draws = [&] {
+        Server s("Test", cfg);
+        int filled = 0, errors = 0;
+        s.post(0, [&] {
+            for (int i = 0; i < 1000; ++i) {
+                auto o = s.drawLoad();
+                filled += o == LoadOutcome::Filled;
+                errors += o == LoadOutcome::NetworkError;
+            }
+        });
+        s.waitIdle();
+        return std::pair{filled, errors};
+    };
+    const auto a = draws();
+    EXPECT_EQ(a, draws());  // the same seed, the same answers
+    EXPECT_NEAR(a.first, 450, 60);
+    EXPECT_NEAR(a.second, 100, 40);
+}
+
+TEST(AdSandboxRavlo, AShowWithoutAScreenOrFillFailsThroughTheListener) {
+    struct Listener : zavtik::ravlo::IShowListener {
+        std::vector<std::string> failures;
+        void OnShowFailure(const std::string& p, zavtik::ravlo::ShowError, const std::string& m) override {
+            failures.push_back(p + ": " + m);
+        }
+        void OnShowStart(const std::string&) override {}
+        void OnShowClick(const std::string&) override {}
+        void OnShowComplete(const std::string&, zavtik::ravlo::CompletionState) override {}
+    } listener;
+    NetworkConfig cfg;
+    cfg.latencySeconds = 0;
+    RavloSandbox ravlo(cfg);
+    SetAdScreen(nullptr);
+    ravlo.Show("Rewarded_Android", &listener);
+    ravlo.settle();
+    cfg.fillRate = 0;
+    ravlo.server().setConfig(cfg);
+    ravlo.Show("Rewarded_Android", &listener);
+    ravlo.settle();
+    ravlo.Show("Rewarded_Android", &listener);
+    ravlo.Forget(&listener);  // what was still owed to it is dropped
+    ravlo.settle();
+    EXPECT_EQ(listener.failures,
+              (std::vector<std::string>{"Rewarded_Android: No screen to show on", "Rewarded_Android: No fill"}));
+}
