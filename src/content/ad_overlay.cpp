@@ -35,8 +35,8 @@ void AdOverlay::showBanner(std::uint64_t id, const std::string& network, const s
     auto it = bannerSlots.find(network);
     if (it == bannerSlots.end() || !it->second) return;
     bannerIds_[network] = id;
-    if (auto* caption = it->second->getInChildren<engine::Text>()) caption->text = "Test banner - " + network + "  " + unitId;
     it->second->setActive(true);
+    if (auto* caption = it->second->getInChildren<engine::Text>()) caption->text = "Test banner - " + network + "  " + unitId;
 }
 
 void AdOverlay::hideBanner(std::uint64_t id) {
@@ -93,11 +93,11 @@ AdOverlay& buildAdOverlay(engine::World& w) {
     // Banner strips first, so the full-screen ad draws over them.
     std::map<std::string, AdOverlay::ObjectRef> slots;
     for (const char* n : kNetworks) {
-        auto& strip = ui::node(w, root, std::string("AdBanner_") + n, {{0.5f, 0.0f}, {0, 0}, {1080, 150}, {0.5f, 0.0f}});
+        auto& strip = ui::node(w, root, std::string("AdBanner_") + n, {{0.5f, 0.0f}, {0, 0}, {1080, 120}, {0.5f, 0.0f}});
         auto& img = strip.add<engine::Image>();
         img.color = {0.96f, 0.96f, 0.9f, 1.0f};
         img.raycastTarget = false;
-        ui::label(w, strip, "caption", "", 40, {{0.5f, 0.5f}, {0, 0}, {1040, 130}}, ui::colors::ink);
+        ui::label(w, strip, "caption", "", 36, {{0.5f, 0.5f}, {0, 0}, {1040, 110}}, ui::colors::ink);
         strip.setActive(false);
         slots[n] = strip.handle();
     }
@@ -110,7 +110,7 @@ AdOverlay& buildAdOverlay(engine::World& w) {
     ui::label(w, card, "AdTitle", "TEST AD", 64, {{0.5f, 1.0f}, {0, -110}, {820, 100}}, ui::colors::sun);
     auto& network = ui::label(w, card, "AdNetwork", "", 110, {{0.5f, 0.5f}, {0, 260}, {820, 160}});
     auto& kind = ui::label(w, card, "AdKind", "", 56, {{0.5f, 0.5f}, {0, 120}, {820, 90}});
-    auto& unit = ui::label(w, card, "AdUnit", "", 34, {{0.5f, 0.5f}, {0, 30}, {820, 70}}, {0.75f, 0.8f, 0.95f, 1.0f});
+    auto& unit = ui::label(w, card, "AdUnit", "", 28, {{0.5f, 0.5f}, {0, 30}, {820, 70}}, {0.75f, 0.8f, 0.95f, 1.0f});
     auto& countdown = ui::label(w, card, "AdCountdown", "", 150, {{0.5f, 0.5f}, {0, -190}, {820, 220}}, ui::colors::sun);
     auto& close = ui::button(w, screen, "AdClose", {{1.0f, 1.0f}, {-110, -130}, {220, 120}}, ui::colors::coral, "Close", 52);
     screen.setActive(false);
