@@ -31,13 +31,14 @@ LevelCompleteWidgets buildLevelCompletePanel(engine::World& w, SceneObject& done
     auto& characters = ui::node(w, offer, "characterList", {{0.5f, 0.5f}, {0, 0}, {360, 360}});
     std::vector<engine::Handle<SceneObject>> characterList;
     for (int i = 0; i < kCharacterCount; ++i) {
-        const std::string icon = characterIcon(i);
+        const std::string icon = characterIconName(i);
         auto& dim = ui::image(w, characters, "character" + std::to_string(i), icon, {{0.5f, 0.5f}, {0, 0}, {360, 360}},
                               glm::vec4(0.2f, 0.2f, 0.28f, 0.85f));
         auto& fill = ui::image(w, dim.object(), "fill", icon, {{0.5f, 0.5f}, {0, 0}, {360, 360}});
         fill.fill = engine::FillMethod::Vertical;
         fill.fillOrigin = 0;
         fill.fillAmount = 0.0f;
+        dim.object().add<CharacterIconPainter>().number = i;
         dim.object().setActive(false);
         characterList.push_back(dim.object().handle());
     }

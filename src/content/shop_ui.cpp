@@ -55,8 +55,10 @@ engine::TexturePtr paintIcon(int number) {
 
 }  // namespace
 
+std::string characterIconName(int number) { return "character_" + std::to_string(number); }
+
 std::string characterIcon(int number) {
-    std::string name = "character_" + std::to_string(number);
+    std::string name = characterIconName(number);
     if (!engine::Sprites::find(name)) engine::Sprites::add(name, paintIcon(number));
     return name;
 }
@@ -82,9 +84,10 @@ ShopWidgets buildShopPanel(engine::World& w, SceneObject& shopPanel, ShopManager
         item.selectColor = colors::sun;
         item.unlockColor = glm::vec4(0.42f, 0.4f, 0.55f, 1.0f);
         item.bgImage = o.require<engine::Image>().handleAs<engine::Image>();
-        item.playerIcon = ui::image(w, o, "playerIcon", characterIcon(i), {{0.5f, 0.5f}, {0, 0}, {150, 150}})
-                              .object()
-                              .handle();
+        auto& icon = ui::image(w, o, "playerIcon", characterIconName(i), {{0.5f, 0.5f}, {0, 0}, {150, 150}});
+        icon.object().add<CharacterIconPainter>().number = i;
+        icon.object().setActive(false);  // the item shows it once it knows it is unlocked
+        item.playerIcon = icon.object().handle();
         item.lockImage =
             ui::image(w, o, "lockImage", "lock", {{0.5f, 0.5f}, {0, 0}, {90, 90}}, colors::white).object().handle();
         shop.itemButtons.push_back(item.handleAs<ItemButton>());

@@ -11,8 +11,20 @@ namespace zavtik {
 
 class ShopManager;
 
-// The sprite name of character `number`'s icon ("character_<n>"), painted on first use.
+// The sprite name of character `number`'s icon ("character_<n>"), painted if not yet there
+// (a few milliseconds each, so recipes name the sprite and let CharacterIconPainter paint it).
 std::string characterIcon(int number);
+std::string characterIconName(int number);
+
+// Paints its character's icon when its object first shows, so a start pays for none and a
+// shop shows only the icons of unlocked characters.
+class CharacterIconPainter : public engine::Component {
+public:
+    int number = 0;
+
+protected:
+    void onEnabled() override { characterIcon(number); }
+};
 
 struct ShopWidgets {
     engine::Button* backButton = nullptr;
