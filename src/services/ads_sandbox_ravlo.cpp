@@ -6,11 +6,8 @@ namespace zavtik::sandbox {
 
 RavloSandbox::RavloSandbox(NetworkConfig config) : server_("Ravlo", config) { bannerId_ = server_.nextId(); }
 
-RavloSandbox::~RavloSandbox() {
-    alive_.reset();
-    if (bannerOnScreen_)
-        if (IAdScreen* screen = CurrentAdScreen()) screen->hideBanner(bannerId_);
-}
+// The screen is not touched here: the process's networks go at exit, after the game's world.
+RavloSandbox::~RavloSandbox() { alive_.reset(); }
 
 LifeRef RavloSandbox::lifeOf(const void* listener) {
     if (!listener) return nullptr;
