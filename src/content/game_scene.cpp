@@ -18,7 +18,6 @@
 #include "remote/notifiacation_manger.h"
 #include "remote/remot_config.h"
 #include "runner/player_controller.h"
-#include "services/remote_config_services.h"
 #include "shell/message.h"
 #include "shell/ui_manager.h"
 
@@ -207,8 +206,7 @@ void buildGameScene(World& w) {
     buildAdOverlay(w);   // the sandbox networks and the screen their test ads show on
     buildAdMediator(w);  // kept across reloads: later copies remove themselves
     // Remote settings: the applier is kept across reloads like the mediator; the return
-    // reminder follows the app's focus.
-    UseDesktopRemoteServices();
+    // reminder follows the app's focus. The app installs the services they talk to.
     w.create("RemotConfig").add<RemotConfig>();
     w.create("NotifiacationManger").add<NotifiacationManger>();
 

@@ -8,6 +8,7 @@
 #include "engine/runtime/runtime.h"
 #include "services/app_services_desktop.h"
 #include "services/haptics_rumble.h"
+#include "services/remote_config_services.h"
 
 namespace zavtik {
 namespace {
@@ -39,6 +40,8 @@ private:
 void setupGame(engine::Runtime& runtime) {
     // Gamepads rumble only in a real run; headless runs have no devices.
     runtime.world().addSubsystem<GameServices>(!runtime.simulatedClock());
+    // The remote settings client and the reminder schedule, under the run's data dir.
+    UseDesktopRemoteServices();
     registerGameScene(runtime.world());
 }
 
