@@ -14,6 +14,15 @@
 namespace zavtik {
 
 namespace {
+// Keeps a weak reference to every ad object still alive, so the adapter can end them all.
+template <class T>
+void remember(std::vector<std::weak_ptr<T>>& created, const std::shared_ptr<T>& ad) {
+    std::erase_if(created, [](const std::weak_ptr<T>& w) { return w.expired(); });
+    created.push_back(ad);
+}
+}  // namespace
+
+namespace {
 // Whether the shell's cross-promotion panel is open (a loaded banner then hides at once).
 bool moreGamePanelOpen() {
     auto shell = UIManager::I();
@@ -32,7 +41,8 @@ AdMobInterstitialADS::AdMobInterstitialADS(bool status, ADSManager& owner) : own
 }
 
 AdMobInterstitialADS::~AdMobInterstitialADS() {
-    for (auto& ad : created_) ad->Destroy();
+    for (auto& weak : created_)
+        if (auto ad = weak.lock()) ad->Destroy();
 }
 
 std::string AdMobInterstitialADS::ADUnitID() const { return Saved::AdMobInterstitialID.get(); }
@@ -42,7 +52,7 @@ void AdMobInterstitialADS::RequestInterstitial() {
     engine::logInfo("IN_Request");
     if (interstitial) return;
     interstitial = CurrentAdmobSdk().CreateInterstitial(GetID());
-    created_.push_back(interstitial);
+    remember(created_, interstitial);
     interstitial->OnAdLoaded.add(this, [this] { HandleOnAdLoaded(); });
     interstitial->OnAdFailedToLoad.add(this, [this](const admob::AdError& e) { HandleOnAdFailedToLoad(e); });
     interstitial->OnAdOpening.add(this, [this] { HandleOnAdOpened(); });
@@ -100,7 +110,8 @@ AdMobRewardADS::AdMobRewardADS(bool status, ADSManager& owner) : owner_(owner) {
 }
 
 AdMobRewardADS::~AdMobRewardADS() {
-    for (auto& ad : created_) ad->Destroy();
+    for (auto& weak : created_)
+        if (auto ad = weak.lock()) ad->Destroy();
 }
 
 std::string AdMobRewardADS::ADUnitID() const { return Saved::AdmobRewardID.get(); }
@@ -110,7 +121,7 @@ void AdMobRewardADS::RequestRewardADS() {
     engine::logInfo("Rw_Request");
     if (rewardedAd) return;
     rewardedAd = CurrentAdmobSdk().CreateRewarded(GetID());
-    created_.push_back(rewardedAd);
+    remember(created_, rewardedAd);
     rewardedAd->OnAdLoaded.add(this, [this] { HandleRewardedAdLoaded(); });
     rewardedAd->OnAdFailedToLoad.add(this, [this](const admob::AdError& e) { HandleRewardedAdFailedToLoad(e); });
     rewardedAd->OnAdOpening.add(this, [this] { HandleRewardedAdOpening(); });
@@ -175,7 +186,8 @@ AdmobBannerADS::AdmobBannerADS(bool status, ADSManager& owner) : owner_(owner) {
 }
 
 AdmobBannerADS::~AdmobBannerADS() {
-    for (auto& v : created_) v->Destroy();
+    for (auto& weak : created_)
+        if (auto v = weak.lock()) v->Destroy();
 }
 
 std::string AdmobBannerADS::ADUnitID() const { return Saved::AdmobBannerID.get(); }
@@ -187,7 +199,7 @@ void AdmobBannerADS::RequestBanner() {
     auto& sdk = CurrentAdmobSdk();
     const admob::AdSize size = sdk.AnchoredAdaptiveBannerSize(admob::Orientation::Portrait, sdk.ScreenWidth());
     bannerView = sdk.CreateBanner(GetID(), size, admob::AdPosition::Bottom);
-    created_.push_back(bannerView);
+    remember(created_, bannerView);
     bannerView->OnAdLoaded.add(this, [this] { HandleOnAdLoaded(); });
     bannerView->OnAdFailedToLoad.add(this, [this](const admob::AdError& e) { HandleOnAdFailedToLoad(e); });
     bannerView->OnAdOpening.add(this, [this] { HandleOnAdOpened(); });

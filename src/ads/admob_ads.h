@@ -54,7 +54,7 @@ private:
     ADSManager& owner_;
     ReturnTask<std::string> GetID;
     std::shared_ptr<admob::InterstitialAd> interstitial;
-    std::vector<std::shared_ptr<admob::InterstitialAd>> created_;  // destroyed with the adapter
+    std::vector<std::weak_ptr<admob::InterstitialAd>> created_;  // still alive: destroyed with the adapter
 };
 
 // "AdmobRewardID"
@@ -90,7 +90,7 @@ private:
     ADSManager& owner_;
     ReturnTask<std::string> GetID;
     std::shared_ptr<admob::RewardedAd> rewardedAd;
-    std::vector<std::shared_ptr<admob::RewardedAd>> created_;
+    std::vector<std::weak_ptr<admob::RewardedAd>> created_;  // still alive: destroyed with the adapter
 };
 
 // "AdmobBannerID"
@@ -124,7 +124,7 @@ private:
     ADSManager& owner_;
     ReturnTask<std::string> GetID;
     std::shared_ptr<admob::BannerView> bannerView;
-    std::vector<std::shared_ptr<admob::BannerView>> created_;
+    std::vector<std::weak_ptr<admob::BannerView>> created_;  // still alive: destroyed with the adapter
 };
 
 }  // namespace zavtik

@@ -8,6 +8,15 @@
 namespace zavtik {
 
 namespace {
+// Keeps a weak reference to every ad object still alive, so the adapter can end them all.
+template <class T>
+void remember(std::vector<std::weak_ptr<T>>& created, const std::shared_ptr<T>& ad) {
+    std::erase_if(created, [](const std::weak_ptr<T>& w) { return w.expired(); });
+    created.push_back(ad);
+}
+}  // namespace
+
+namespace {
 bool moreGamePanelOpen() {
     auto shell = UIManager::I();
     return shell && shell->moreGamePanel && shell->moreGamePanel->activeInHierarchy();
@@ -25,7 +34,8 @@ FBInterstitiialADS::FBInterstitiialADS(fb::Host obj, bool status, ADSManager& ow
 }
 
 FBInterstitiialADS::~FBInterstitiialADS() {
-    for (auto& ad : created_) ad->Dispose();
+    for (auto& weak : created_)
+        if (auto ad = weak.lock()) ad->Dispose();
 }
 
 std::string FBInterstitiialADS::ADUnitID() const { return Saved::FbInterstitialID.get(); }
@@ -38,7 +48,7 @@ void FBInterstitiialADS::LoadInterstitial() {
         return;
     }
     interstitialAd = CurrentFbSdk().CreateInterstitial(GetID());
-    created_.push_back(interstitialAd);
+    remember(created_, interstitialAd);
     interstitialAd->Register(interObj);
     interstitialAd->InterstitialAdDidLoad = [this] {
         engine::logInfo("In_Interstitial ad loaded.");
@@ -95,7 +105,8 @@ FBRewardADS::FBRewardADS(fb::Host obj, bool status, ADSManager& owner) : owner_(
 }
 
 FBRewardADS::~FBRewardADS() {
-    for (auto& ad : created_) ad->Dispose();
+    for (auto& weak : created_)
+        if (auto ad = weak.lock()) ad->Dispose();
 }
 
 std::string FBRewardADS::ADUnitID() const { return Saved::FbRewardID.get(); }
@@ -107,7 +118,7 @@ void FBRewardADS::LoadRewardedVideo() {
         return;
     }
     rewardedVideoAd = CurrentFbSdk().CreateRewardedVideo(GetID());
-    created_.push_back(rewardedVideoAd);
+    remember(created_, rewardedVideoAd);
     rewardedVideoAd->Register(interObj);
     rewardedVideoAd->RewardedVideoAdDidLoad = [this] {
         engine::logInfo("RewardedVideo ad loaded.");
@@ -170,7 +181,8 @@ FBBanerADS::FBBanerADS(fb::Host obj, bool status, ADSManager& owner) : owner_(ow
 }
 
 FBBanerADS::~FBBanerADS() {
-    for (auto& v : created_) v->Dispose();
+    for (auto& weak : created_)
+        if (auto v = weak.lock()) v->Dispose();
 }
 
 std::string FBBanerADS::ADUnitID() const { return Saved::FbBannerID.get(); }
@@ -179,7 +191,7 @@ void FBBanerADS::ADUnitID(std::string_view value) { Saved::FbBannerID.set(value)
 void FBBanerADS::LoadBanner() {
     if (adView) adView->Dispose();
     adView = CurrentFbSdk().CreateAdView(GetID(), 50);
-    created_.push_back(adView);
+    remember(created_, adView);
     adView->Register(banerObj);
     adView->AdViewDidLoad = [this] {
         owner_.curentBannerADS = this;

@@ -52,7 +52,7 @@ private:
     bool isLoaded = false;
     fb::Host interObj;
     ReturnTask<std::string> GetID;
-    std::vector<std::shared_ptr<fb::InterstitialAd>> created_;
+    std::vector<std::weak_ptr<fb::InterstitialAd>> created_;  // still alive: destroyed with the adapter
 };
 
 // "FbRewardID"
@@ -85,7 +85,7 @@ private:
     bool isLoaded = false;
     fb::Host interObj;
     ReturnTask<std::string> GetID;
-    std::vector<std::shared_ptr<fb::RewardedVideoAd>> created_;
+    std::vector<std::weak_ptr<fb::RewardedVideoAd>> created_;  // still alive: destroyed with the adapter
 };
 
 // "FbBannerID"
@@ -116,7 +116,7 @@ private:
     std::shared_ptr<fb::AdView> adView;
     fb::Host banerObj;
     ReturnTask<std::string> GetID;
-    std::vector<std::shared_ptr<fb::AdView>> created_;
+    std::vector<std::weak_ptr<fb::AdView>> created_;  // still alive: destroyed with the adapter
 };
 
 }  // namespace zavtik
