@@ -63,13 +63,29 @@ std::string characterIcon(int number) {
     return name;
 }
 
+void ShopPreviewImage::show(int number) { object().require<engine::Image>().sprite = characterIcon(number); }
+
+void ShopPreviewImage::onEnabled() {
+    auto self = handleAs<ShopPreviewImage>();
+    ItemButton::OnSelectItem.add(this, [self](int number) { self->show(number); });
+    show(ShopManager::I()->CurentPlayer());
+}
+
+void ShopPreviewImage::onDisabled() { ItemButton::OnSelectItem.remove(this); }
+
 ShopWidgets buildShopPanel(engine::World& w, SceneObject& shopPanel, ShopManager& shop) {
     ShopWidgets out;
     ui::label(w, shopPanel, "title", "SHOP", 120, {{0.5f, 1.0f}, {0, -300}, {900, 160}});
     out.backButton = &ui::iconButton(w, shopPanel, "BackButton", {{0.0f, 1.0f}, {110, -300}, {130, 130}},
                                      colors::ink, "back");
 
-    // Two rows of five characters.
+    // The selected character, large, above two rows of five.
+    auto& stage = ui::image(w, shopPanel, "shopStage", "circle", {{0.5f, 0.5f}, {0, 420}, {330, 330}},
+                            glm::vec4(1, 1, 1, 0.12f));
+    ui::image(w, stage.object(), "shopPreview", characterIconName(0), {{0.5f, 0.5f}, {0, 0}, {290, 290}})
+        .object()
+        .add<ShopPreviewImage>();
+
     auto& grid = ui::node(w, shopPanel, "items", {{0.5f, 0.5f}, {0, 40}, {1000, 420}});
     shop.itemButtons.clear();
     for (int i = 0; i < kCharacterCount; ++i) {

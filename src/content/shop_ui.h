@@ -26,6 +26,16 @@ protected:
     void onEnabled() override { characterIcon(number); }
 };
 
+// The shop's picture of the selected character: follows ItemButton::OnSelectItem while shown.
+class ShopPreviewImage : public engine::Component {
+public:
+    void show(int number);
+
+protected:
+    void onEnabled() override;
+    void onDisabled() override;
+};
+
 struct ShopWidgets {
     engine::Button* backButton = nullptr;
     engine::Button* unlockButton = nullptr;
@@ -33,7 +43,8 @@ struct ShopWidgets {
 
 // Builds the shop's contents under `shopPanel` and wires the shop manager's item buttons,
 // price text and unlock control. Item objects are "Item0" .. "Item9" (their names are the
-// saved unlock keys); the unlock control is "UnlockButton", its price "unlockCoinText".
+// saved unlock keys); the unlock control is "UnlockButton", its price "unlockCoinText", the
+// picture of the selected character "shopPreview".
 ShopWidgets buildShopPanel(engine::World& w, engine::SceneObject& shopPanel, ShopManager& shop);
 
 }  // namespace zavtik

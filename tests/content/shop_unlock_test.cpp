@@ -82,6 +82,7 @@ TEST(ShopItems, SelectingAnUnlockedItemSwapsTheRunnersBodyAndThePreview) {
     EXPECT_EQ(runner(g).CurentPlayerPrefab()->name(), ShopManager::I()->playerPrefab.at(4).name);
     EXPECT_TRUE(g.obj("Character4").activeSelf());
     EXPECT_FALSE(g.obj("Character0").activeSelf());
+    EXPECT_EQ(g.get<engine::Image>("shopPreview").sprite, "character_4");
     EXPECT_EQ(itemButton(g, 4).bgImage->color, itemButton(g, 4).selectColor);
     EXPECT_EQ(itemButton(g, 0).bgImage->color, ItemButton::kUnlockedColor);
     EXPECT_EQ(itemButton(g, 7).bgImage->color, itemButton(g, 7).unlockColor);
