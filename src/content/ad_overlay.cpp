@@ -16,6 +16,10 @@ constexpr int kOverlaySortOrder = 1000;  // above every other canvas
 constexpr const char* kNetworks[] = {"AdMob", "Fb", "Ravlo"};
 }  // namespace
 
+AdOverlay::~AdOverlay() {
+    if (sandbox::CurrentAdScreen() == this) sandbox::SetAdScreen(nullptr);
+}
+
 bool AdOverlay::presentFullScreen(const FullScreenAd& ad, Callbacks callbacks) {
     if (showing_ || !activeAndEnabled()) return false;
     ad_ = ad;

@@ -34,6 +34,8 @@ public:
     engine::Handle<engine::Button> closeButton;
     std::map<std::string, ObjectRef> bannerSlots;  // by network name
 
+    ~AdOverlay() override;
+
     bool presentFullScreen(const FullScreenAd& ad, Callbacks callbacks) override;
     void showBanner(std::uint64_t id, const std::string& network, const std::string& unitId) override;
     void hideBanner(std::uint64_t id) override;
