@@ -27,6 +27,8 @@ TEST(AdUnitIds, TheTestFlagWinsOverStoredIdsAndAStoredEmptyIdIsUsedAsItIs) {
         w.settle();
         EXPECT_TRUE(a.admobInterADS->HasAd());
         EXPECT_TRUE(a.fbRewardADS->IsLoaded());
+        EXPECT_EQ(w.nets.admob.lastUnitId(), zavtik::AdMobRewardADS::kTestId);  // the last one RequestADS made
+        EXPECT_EQ(w.nets.fb.lastPlacementId(), zavtik::FBRewardADS::kTestId);
     }
     {
         AdsWorld w;

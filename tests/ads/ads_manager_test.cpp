@@ -94,6 +94,16 @@ TEST(AdsRouting, SecondNetworkFirstFallsThroughToRavloAndReloadsTheEmptyOnes) {
     EXPECT_EQ(w.nets.ravlo.lastShown(), "Rewarded_Android");
 }
 
+TEST(AdsRouting, ARavloInterstitialFailureWithNoArmedRewardSlotShowsNoToast) {
+    AdsWorld w(AdsWorld::all(test::instant(0.0)));
+    w.ads().SetCurentADSource(ADSource::Allads, false, FirstADShow::Fb);
+    w.ads().IntertitialShow();
+    w.settle();
+    EXPECT_TRUE(w.screen.shown.empty());
+    EXPECT_EQ(w.toast(), "");
+    EXPECT_TRUE(zavtik::RavloADS::InterstitialSlotArmed());  // armed, but for the other placement
+}
+
 TEST(AdsRouting, AlternatingTriesAdmobThenRavloAndStartsOverAtTheNextOccasion) {
     auto config = AdsWorld::all(test::instant(0.0));
     config.ravlo = test::instant(1.0);
