@@ -59,6 +59,8 @@ struct Interface {
     // Remote settings
     engine::Button* updateButton = nullptr;
     engine::Button* updateCloseButton = nullptr;
+    // Shop
+    engine::Button* getCoinButton = nullptr;
     // End screens
     LevelCompletePanel* levelComplete = nullptr;
     // Cross-promotion
@@ -120,7 +122,9 @@ void buildEndPanels(World& w, Interface& ui) {
     auto* shopManager = w.findComponent<ShopManager>();
     if (!shopManager) throw engine::MissingObjectError("the shop's widgets need the ShopManager");
     auto& shop = *ui.panels[static_cast<int>(DisplayPanel::ShopPanel)];
-    ui.backButton = buildShopPanel(w, shop, *shopManager).backButton;
+    ShopWidgets shopWidgets = buildShopPanel(w, shop, *shopManager);
+    ui.backButton = shopWidgets.backButton;
+    ui.getCoinButton = shopWidgets.getCoinButton;
 
     // End screens
     auto done = buildLevelCompletePanel(w, *ui.panels[static_cast<int>(DisplayPanel::LevelCompletePanel)]);
@@ -253,6 +257,8 @@ void buildGameScene(World& w) {
     ui.shopButton->onClick.add([shellRef] { shellRef->ShopButton(); });
     ui.backButton->onClick.add([shellRef] { shellRef->BackButton(); });
     ui.colorButton->onClick.add([shellRef] { shellRef->ColorButton(); });
+    // Shop
+    ui.getCoinButton->onClick.add([shellRef] { shellRef->GetCoinButton(); });
     // Cross-promotion
     auto morePanel = ui.moreGamePanel->handle();
     ui.moreGamesButton->onClick.add([morePanel] { morePanel->setActive(true); });

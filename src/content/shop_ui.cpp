@@ -118,6 +118,11 @@ ShopWidgets buildShopPanel(engine::World& w, SceneObject& shopPanel, ShopManager
                             colors::white, engine::TextAlign::Left);
     shop.unlockCoinText = price.handleAs<engine::Text>();
     shop.unlockButton = unlock.handle();
+    // Free coins for a rewarded video, beside the back button; the scene binds it to the shell.
+    out.getCoinButton = &ui::button(w, shopPanel, "GetCoinButton", {{1.0f, 1.0f}, {-160, -300}, {250, 110}},
+                                    colors::sky);
+    ui::image(w, out.getCoinButton->object(), "play", "play", {{0.0f, 0.5f}, {42, 0}, {44, 44}});
+    ui::label(w, out.getCoinButton->object(), "caption", "+500", 50, {{0.5f, 0.5f}, {26, 2}, {200, 90}});
     auto shopRef = shop.handleAs<ShopManager>();
     out.unlockButton->onClick.add([shopRef] { shopRef->UnlockButton(); });
     return out;

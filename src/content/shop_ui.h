@@ -39,6 +39,7 @@ protected:
 struct ShopWidgets {
     engine::Button* backButton = nullptr;
     engine::Button* unlockButton = nullptr;
+    engine::Button* getCoinButton = nullptr;  // "GetCoinButton": 500 coins for a rewarded video
 };
 
 // Builds the shop's contents under `shopPanel` and wires the shop manager's item buttons,

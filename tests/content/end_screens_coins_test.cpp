@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/ads_manager.h"
+#include "audio/audio_manager.h"
 #include "game_fixture.h"
 #include "shell/ui_manager.h"
 
@@ -13,13 +14,16 @@ TEST(CoinReward, PaysFiveHundredOnceWhenTheRewardArrives) {
     GameFixture g(false);
     g.store->setInt("Coin", 20);
     g.launch();
-    UIManager::I()->GetCoinButton();
+    ASSERT_TRUE(g.click("ShopButton"));
+    ASSERT_TRUE(g.click("GetCoinButton"));
     g.frames(3);
     EXPECT_EQ(UIManager::I()->Coin(), 20);  // no reward reported, nothing paid
+    EXPECT_FALSE(zavtik::AudioManager::I()->sound->isPlaying());
     zavtik::ADSManager::I()->isRewarded = true;
     g.frames(1);
     EXPECT_EQ(UIManager::I()->Coin(), 520);
     EXPECT_EQ(g.get<engine::Text>("coinText").text, "520");
+    EXPECT_TRUE(zavtik::AudioManager::I()->sound->isPlaying());  // the coin sound
     g.frames(3);
     EXPECT_EQ(UIManager::I()->Coin(), 520);
 }
