@@ -181,6 +181,20 @@ TEST(AdsReward, TheRewardCrossesFromTheNetworkThreadAndRunsOnTheMainThreadEveryT
     EXPECT_TRUE(onMain);
 }
 
+TEST(AdsReward, RavloOnlyPaysThroughItsInterstitialCall) {
+    AdsWorld w;
+    w.ads().SetCurentADSource(ADSource::Ravlo, false, FirstADShow::Fb);
+    int paid = 0;
+    w.ads().RewardADShow(Task([&] { ++paid; }));
+    EXPECT_TRUE(zavtik::RavloADS::InterstitialSlotArmed());
+    EXPECT_FALSE(zavtik::RavloADS::RewardedSlotArmed());
+    w.settle();
+    EXPECT_EQ(w.nets.ravlo.lastShown(), "Rewarded_Android");
+    w.screen.watch();
+    w.settle();
+    EXPECT_EQ(paid, 1);
+}
+
 TEST(AdsReward, WithNoSourceTheCallbackNeverRunsAndNothingIsSaid) {
     LoadedWorld w;
     int paid = 0;
