@@ -96,6 +96,10 @@ TEST(ShopItems, SelectingAnUnlockedItemSwapsTheRunnersBodyAndThePreview) {
     EXPECT_EQ(runner(g).CurentPlayerPrefab()->name(), ShopManager::I()->playerPrefab.at(4).name);
     openShop(g);
     EXPECT_EQ(itemButton(g, 4).bgImage->color, itemButton(g, 4).selectColor);
+    // The selection event outlives scenes; the last scene's listeners have left it.
+    EXPECT_EQ(ItemButton::OnSelectItem.size(), 11u);  // ten items and the large picture
+    ASSERT_TRUE(g.click("BackButton"));
+    EXPECT_EQ(ItemButton::OnSelectItem.size(), 0u);
 }
 
 TEST(ShopUnlock, NotEnoughCoinsToastsAndChangesNothing) {
@@ -159,8 +163,9 @@ TEST(ShopUnlock, TheDrawHighlightsTheLockedItemsAndTheOneAfterTheLastHighlightWi
         g.frames(1);
     }
     ASSERT_FALSE(ShopManager::I()->Drawing());
-    EXPECT_GT(steps, 20);  // about 31 steps at 60 frames per second, ~3.1 s
     const int winner = locked[(lastLit + 1) % 3];
+    EXPECT_NEAR(steps, 31, 1);  // 0.5 s of frame times at 60 frames per second, one step each (~3.1 s)
+    EXPECT_EQ(winner, locked[steps % 3]);
     EXPECT_TRUE(itemButton(g, winner).Status());
     EXPECT_EQ(ShopManager::I()->CurentPlayer(), winner);
     EXPECT_EQ(ShopManager::I()->GetLockItems().size(), 2u);
