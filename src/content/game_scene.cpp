@@ -263,7 +263,8 @@ void buildGameScene(World& w) {
     auto morePanel = ui.moreGamePanel->handle();
     ui.moreGamesButton->onClick.add([morePanel] { morePanel->setActive(true); });
     ui.restartButton->onClick.add([shellRef] { shellRef->RestartGame(); });
-    ui.nextLevelButton->onClick.add([shellRef] { shellRef->RestartGame(); });
+    auto levelCompleteRef = ui.levelComplete->handleAs<LevelCompletePanel>();
+    ui.nextLevelButton->onClick.add([levelCompleteRef] { levelCompleteRef->NextLevelButton(); });
     // Remote settings
     ui.updateButton->onClick.add([shellRef] { shellRef->UpdateButton(); });
     auto updatePanelRef = ui.updatePanel->handle();
