@@ -71,14 +71,14 @@ void buildHomePanel(World& w, SceneObject& home, Interface& ui) {
     ui::label(w, home, "title", "ZAVTIK", 170, {{0.5f, 1.0f}, {0, -330}, {1000, 220}}, colors::white);
     ui::label(w, home, "subtitle", "swipe . dodge . collect", 54, {{0.5f, 1.0f}, {0, -470}, {1000, 80}},
               glm::vec4(1, 1, 1, 0.85f));
-    auto& levelPill = ui::node(w, home, "levelPill", {{0.5f, 0.0f}, {0, 640}, {520, 140}});
+    auto& levelPill = ui::node(w, home, "levelPill", {{0.5f, 0.0f}, {0, 1150}, {520, 140}});
     auto& pill = levelPill.add<engine::Image>();
     pill.color = colors::shade;
     pill.cornerRadius = 70;
     pill.raycastTarget = false;
     ui.homeLevelText = &ui::label(w, levelPill, "homeLevelText", "Level 1", 88, {{0.5f, 0.5f}, {0, 4}, {520, 140}},
                                   colors::white);
-    ui.startButton = &ui::button(w, home, "StartGame", {{0.5f, 0.0f}, {0, 400}, {620, 190}}, colors::grass,
+    ui.startButton = &ui::button(w, home, "StartGame", {{0.5f, 0.0f}, {0, 930}, {620, 190}}, colors::grass,
                                  "PLAY", 96);
     ui.shopButton = &ui::iconButton(w, home, "ShopButton", {{0.0f, 0.0f}, {150, 160}, {170, 170}}, colors::plum,
                                     "shop");
