@@ -241,8 +241,8 @@ void Server::run() {
         auto next = std::min_element(jobs_.begin(), jobs_.end(), [](const Job& a, const Job& b) {
             return a.due != b.due ? a.due < b.due : a.order < b.order;
         });
-        if (next->due > std::chrono::steady_clock::now()) {
-            wake_.wait_until(lock, next->due);
+        if (const auto due = next->due; due > std::chrono::steady_clock::now()) {  // a copy: the list may grow while waiting
+            wake_.wait_until(lock, due);
             continue;
         }
         auto fn = std::move(next->fn);

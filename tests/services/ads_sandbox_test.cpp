@@ -149,3 +149,15 @@ TEST(AdSandboxRavlo, AShowWithoutAScreenOrFillFailsThroughTheListener) {
     EXPECT_EQ(listener.failures,
               (std::vector<std::string>{"Rewarded_Android: No screen to show on", "Rewarded_Android: No fill"}));
 }
+
+TEST(AdSandboxServer, WorkPostedWhileTheThreadWaitsForALaterJobRunsInDueOrder) {
+    Server s("Test", NetworkConfig{});
+    std::vector<int> ran;  // written by the network's thread only, read after waitIdle
+    s.post(0.05, [&] { ran.push_back(-1); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the thread is waiting for it now
+    for (int i = 0; i < 64; ++i) s.post(0, [&, i] { ran.push_back(i); });  // the list grows meanwhile
+    s.waitIdle();
+    ASSERT_EQ(ran.size(), 65u);
+    EXPECT_EQ(ran.front(), 0);
+    EXPECT_EQ(ran.back(), -1);
+}
