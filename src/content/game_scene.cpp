@@ -80,9 +80,9 @@ void buildHomePanel(World& w, SceneObject& home, Interface& ui) {
                                   colors::white);
     ui.startButton = &ui::button(w, home, "StartGame", {{0.5f, 0.0f}, {0, 930}, {620, 190}}, colors::grass,
                                  "PLAY", 96);
-    ui.shopButton = &ui::iconButton(w, home, "ShopButton", {{0.0f, 0.0f}, {150, 160}, {170, 170}}, colors::plum,
+    ui.shopButton = &ui::iconButton(w, home, "ShopButton", {{0.0f, 0.0f}, {150, 250}, {170, 170}}, colors::plum,
                                     "shop");
-    ui.colorButton = &ui::iconButton(w, home, "ColorButton", {{1.0f, 0.0f}, {-150, 160}, {170, 170}},
+    ui.colorButton = &ui::iconButton(w, home, "ColorButton", {{1.0f, 0.0f}, {-150, 250}, {170, 170}},
                                      colors::coral, "palette");
     // The settings button and its fan: sub-buttons sit under it and slide down when opened.
     auto& settings = ui::node(w, home, "Settings", {{0.0f, 1.0f}, {110, -110}, {130, 130}});
