@@ -5,6 +5,7 @@
 #include "engine/audio/synth.h"
 #include "engine/physics/box_collider.h"
 #include "engine/render/particle_system.h"
+#include "world/archer_volley.h"
 #include "world/arrow.h"
 #include "world/castel.h"
 #include "world/enemy.h"
@@ -105,6 +106,7 @@ void archer(World& w, SceneObject& castle, glm::vec3 at) {
     auto& e = a.add<Enemy>();
     e.arrowPrefab = w.templateNamed("Arrow");
     e.firePoint = fire.handle();
+    a.add<ArcherVolley>();
 }
 
 SceneObject& castle(World& w, SceneObject& road) {

@@ -1,6 +1,8 @@
 // Obstacle motions and the castle's arrival show.
 #include "audio/audio_manager.h"
 #include "engine/audio/audio_system.h"
+#include "world/archer_volley.h"
+#include "world/arrow.h"
 #include "world/castel.h"
 #include "world/move_obj.h"
 #include "world/round.h"
@@ -212,6 +214,38 @@ TEST_F(Castle, ANegativeTimerFiresNothingYetTheFlagRises) {
     seconds(1.0);
     EXPECT_TRUE(fireworks().empty());
     EXPECT_NEAR(flag->position().y, 10.0f, 1e-4);
+}
+
+
+TEST_F(LevelWorld, ArchersShootHarmlessArrowsOnlyWhileTheRunnerIsNear) {
+    engine::Template arrow{"Arrow", [](engine::World& w, engine::SceneObject* parent) -> engine::SceneObject& {
+                               auto& o = w.create("Arrow", parent);
+                               o.add<zavtik::Arrow>().speed = 10.0f;
+                               return o;
+                           }};
+    auto& archer = world.build([&]() -> engine::SceneObject& {
+        auto& a = world.create("Archer");
+        a.setPosition({0, 8, 100});
+        auto& fire = world.create("firePoint", &a);
+        auto& e = a.add<zavtik::Enemy>();
+        e.arrowPrefab = arrow;
+        e.firePoint = fire.handle();
+        a.add<zavtik::ArcherVolley>();
+        return a;
+    });
+    auto& runner = world.create("Runner");
+    runner.setTag("Player");
+    runner.setPosition({0, 0, 0});  // 100 away: out of range
+    for (int i = 0; i < 120; ++i) world.frame(1 / 60.f);
+    auto& volley = archer.require<zavtik::ArcherVolley>();
+    EXPECT_EQ(volley.shotsFired(), 0);
+    runner.setPosition({0, 0, 80});
+    for (int i = 0; i < 150; ++i) world.frame(1 / 60.f);  // 2.5 s in range: shots at 0, 1.2, 2.4 s
+    EXPECT_EQ(volley.shotsFired(), 3);
+    auto arrows = world.findAllWithTag("");
+    int flying = 0;
+    for (auto* o : arrows) flying += o->name() == "Arrow";
+    EXPECT_EQ(flying, 3);
 }
 
 }  // namespace
