@@ -244,6 +244,11 @@ std::vector<engine::Template> characterTemplates() {
 
 bool characterRecolourable(int number) { return looks().at(static_cast<std::size_t>(number)).recolourable; }
 
+CharacterPalette characterPalette(int number) {
+    const Look& l = looks().at(static_cast<std::size_t>(number));
+    return {l.bodyColor, l.skin, l.topperColor};
+}
+
 std::vector<engine::MaterialPtr> characterColors() {
     static const std::vector<engine::MaterialPtr> colors = [] {
         std::vector<engine::MaterialPtr> v;

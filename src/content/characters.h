@@ -20,6 +20,11 @@ inline constexpr float kHeadRingSeconds = 0.4f;
 std::vector<engine::Template> characterTemplates();
 // Whether that character can be recoloured.
 bool characterRecolourable(int number);
+// A character's main colours, for pictures of it (shop icons): body, skin, and hat or ears.
+struct CharacterPalette {
+    glm::vec4 body, skin, topper;
+};
+CharacterPalette characterPalette(int number);  // throws std::out_of_range past 0..9
 // The colours of recolourable models (the runner's playerColors) and one splash template per
 // colour, in the same order.
 std::vector<engine::MaterialPtr> characterColors();

@@ -17,26 +17,10 @@ using glm::vec2;
 using glm::vec4;
 namespace colors = ui::colors;
 
-// Colours of the icons: body, head and hat, after the models of content/characters.
-struct IconLook {
-    vec4 body, head, hat;
-};
 constexpr vec4 rgb(float r, float g, float b) { return {r, g, b, 1.0f}; }
-const std::array<IconLook, kCharacterCount> kIconLooks = {{
-    {rgb(1.0f, 0.3f, 0.3f), rgb(1.0f, 0.85f, 0.7f), rgb(0.2f, 0.5f, 1.0f)},       // Bean
-    {rgb(0.98f, 0.98f, 1.0f), rgb(1.0f, 0.92f, 0.95f), rgb(1.0f, 0.7f, 0.8f)},    // Bunny
-    {rgb(0.6f, 0.66f, 0.75f), rgb(0.75f, 0.8f, 0.88f), rgb(1.0f, 0.25f, 0.2f)},   // Bot
-    {rgb(0.3f, 0.3f, 1.0f), rgb(1.0f, 0.85f, 0.7f), rgb(0.45f, 0.2f, 0.8f)},      // Wizard
-    {rgb(0.85f, 0.1f, 0.15f), rgb(0.95f, 0.25f, 0.25f), rgb(0.2f, 0.2f, 0.2f)},   // Devil
-    {rgb(0.3f, 0.9f, 0.4f), rgb(0.95f, 0.8f, 0.65f), rgb(0.12f, 0.12f, 0.14f)},   // Barrel
-    {rgb(1.0f, 0.88f, 0.15f), rgb(1.0f, 0.92f, 0.3f), rgb(1.0f, 0.35f, 0.1f)},    // Chick
-    {rgb(0.55f, 0.9f, 1.0f), rgb(0.85f, 0.97f, 1.0f), rgb(1.0f, 1.0f, 1.0f)},     // Frost
-    {rgb(0.95f, 0.5f, 0.1f), rgb(1.0f, 0.8f, 0.6f), rgb(0.95f, 0.2f, 0.6f)},      // Block
-    {rgb(0.55f, 1.0f, 0.35f), rgb(0.6f, 1.0f, 0.5f), rgb(1.0f, 0.9f, 0.2f)},      // Alien
-}};
 
 engine::TexturePtr paintIcon(int number) {
-    const IconLook& l = kIconLooks.at(static_cast<std::size_t>(number));
+    const CharacterPalette l = characterPalette(number);  // the model's own colours
     auto t = engine::makeTexture(128, 128);
     t->name = "character_" + std::to_string(number);
     namespace sdf = engine::sdf;
@@ -46,8 +30,8 @@ engine::TexturePtr paintIcon(int number) {
     auto hat = [](vec2 p) { return sdf::triangle(p, vec2(-0.26f, 0.5f), vec2(0.26f, 0.5f), vec2(0, 0.95f)); };
     engine::paintShape(*t, [&](vec2 p) { return sdf::unite(body(p), sdf::unite(head(p), hat(p))) - 0.05f; }, outline);
     engine::paintShape(*t, body, l.body);
-    engine::paintShape(*t, head, l.head);
-    engine::paintShape(*t, hat, l.hat);
+    engine::paintShape(*t, head, l.skin);
+    engine::paintShape(*t, hat, l.topper);
     auto eyes = [](vec2 p) { return sdf::unite(sdf::circle(p - vec2(-0.12f, 0.25f), 0.06f), sdf::circle(p - vec2(0.12f, 0.25f), 0.06f)); };
     engine::paintShape(*t, eyes, outline);
     return t;
