@@ -51,8 +51,10 @@ protected:
     virtual void onDisabled() {}
     // Once, in the frame after it was first enabled, before its first onFrame.
     virtual void onFirstFrame() {}
-    virtual void onFrame() {}
-    virtual void onLateFrame() {}
+    // The defaults do nothing and tell the world this component needs no such calls, so only
+    // components that override them are visited each frame (an override must not call them).
+    virtual void onFrame() { wantsFrame_ = false; }
+    virtual void onLateFrame() { wantsLateFrame_ = false; }
     // Physics: a new solid contact, entering and leaving a trigger volume. `other` is
     // the other side's collider.
     virtual void onContact(const Contact& /*contact*/) {}
@@ -66,7 +68,9 @@ private:
     friend class SceneObject;
     SceneObject* object_ = nullptr;
     LifeToken token_ = std::make_shared<bool>(true);
-    std::size_t slot_ = 0;  // index in the world's component list
+    std::size_t slots_[3] = {0, 0, 0};  // in the world's lists: all, every frame, late
+    bool wantsFrame_ = true;
+    bool wantsLateFrame_ = true;
     bool enabledSelf_ = true;
     bool created_ = false;
     bool live_ = false;

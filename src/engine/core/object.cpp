@@ -18,6 +18,10 @@ std::string SceneObject::path() const {
     return p;
 }
 
+void SceneObject::setTag(std::string tag) {
+    if (tag != tag_) world_->retag(*this, std::move(tag));
+}
+
 void SceneObject::setActive(bool on) {
     if (destroyed_ || activeSelf_ == on) return;
     activeSelf_ = on;

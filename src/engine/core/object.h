@@ -27,7 +27,7 @@ public:
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
-    void setTag(std::string tag) { tag_ = std::move(tag); }
+    void setTag(std::string tag);
     // "a/b/c" from the root.
     std::string path() const;
 
@@ -167,6 +167,7 @@ private:
     bool persistent_ = false;
     std::size_t index_ = 0;  // in the world's object list
     bool poseListed_ = false;  // in the world's list of changed poses
+    std::size_t tagSlot_ = 0;  // in the world's list of objects with this tag
 };
 
 }  // namespace engine

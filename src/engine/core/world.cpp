@@ -83,8 +83,7 @@ SceneObject& World::create(std::string name, SceneObject* parent) {
 }
 
 void World::registerComponent(Component& c) {
-    c.slot_ = components_.size();
-    components_.push_back(&c);
+    listAdd(kAll, c);
     if (buildDepth_ > 0) {
         c.pendingCreate_ = true;
         pendingCreate_.push_back(&c);
@@ -105,6 +104,9 @@ void World::refresh(Component& c) {
     bool want = active() && c.enabledSelf_;
     if (want && !c.live_) {
         c.live_ = true;
+        // Only running components are visited each frame.
+        if (c.wantsFrame_) listAdd(kFrame, c);
+        if (c.wantsLateFrame_) listAdd(kLate, c);
         guarded(c, "enabled", [&] { c.onEnabled(); });
         if (*alive && !c.destroyed_ && c.live_ && !c.started_ && !c.startQueued_) {
             c.startQueued_ = true;
@@ -112,6 +114,8 @@ void World::refresh(Component& c) {
         }
     } else if (!want && c.live_) {
         c.live_ = false;
+        listRemove(kFrame, c);
+        listRemove(kLate, c);
         guarded(c, "disabled", [&] { c.onDisabled(); });
         stopRoutinesOf(c);
     }
@@ -158,10 +162,7 @@ void World::retireComponent(Component& c) {
     if (c.created_) guarded(c, "destroyed", [&] { c.onDestroyed(); });
     c.destroyed_ = true;
     *c.token_ = false;
-    if (c.slot_ < components_.size() && components_[c.slot_] == &c) {
-        components_[c.slot_] = nullptr;
-        ++componentHoles_;
-    }
+    for (ListKind k : {kAll, kFrame, kLate}) listRemove(k, c);
     if (c.startQueued_) std::erase(pendingStart_, &c);
     if (c.pendingCreate_) std::erase(pendingCreate_, &c);
 }
@@ -186,6 +187,7 @@ void World::destroyTree(SceneObject& o) {
         if (!ch->destroyed_) destroyTree(*ch);
     for (std::size_t i = 0; i < o.components_.size(); ++i) retireComponent(*o.components_[i]);
     o.activeInHierarchy_ = false;
+    untag(o);
     for (auto& s : subsystems_) s->objectDestroyed(o);
     *o.token_ = false;
 }
@@ -239,19 +241,71 @@ void World::makePersistent(SceneObject& o) {
     o.persistent_ = true;
 }
 
+void World::untag(SceneObject& o) {
+    if (o.tag_.empty()) return;
+    auto it = tagged_.find(o.tag_);
+    if (it == tagged_.end()) return;
+    auto& list = it->second;
+    if (o.tagSlot_ >= list.size() || list[o.tagSlot_] != &o) return;
+    list[o.tagSlot_] = list.back();  // order does not matter: findWithTag orders by the tree
+    list[o.tagSlot_]->tagSlot_ = o.tagSlot_;
+    list.pop_back();
+}
+
+void World::retag(SceneObject& o, std::string tag) {
+    untag(o);
+    o.tag_ = std::move(tag);
+    if (!o.tag_.empty() && !o.destroyed_) {
+        auto it = tagged_.find(o.tag_);
+        if (it == tagged_.end()) it = tagged_.emplace(o.tag_, std::vector<SceneObject*>{}).first;
+        o.tagSlot_ = it->second.size();
+        it->second.push_back(&o);
+    }
+}
+
+namespace {
+// Whether a comes before b in a depth-first walk of the tree (roots in order, parents before
+// their children, siblings in order).
+bool treeBefore(const SceneObject* a, const SceneObject* b, const std::vector<SceneObject*>& roots) {
+    constexpr int kMaxDepth = 128;
+    const SceneObject* ca[kMaxDepth];
+    const SceneObject* cb[kMaxDepth];
+    int na = 0, nb = 0;
+    for (const SceneObject* o = a; o && na < kMaxDepth; o = o->parent()) ca[na++] = o;
+    for (const SceneObject* o = b; o && nb < kMaxDepth; o = o->parent()) cb[nb++] = o;
+    // Walk down from the roots while the chains agree.
+    int ia = na - 1, ib = nb - 1;
+    if (ca[ia] != cb[ib]) {
+        auto pa = std::find(roots.begin(), roots.end(), ca[ia]);
+        auto pb = std::find(roots.begin(), roots.end(), cb[ib]);
+        return pa < pb;
+    }
+    while (ia > 0 && ib > 0 && ca[ia - 1] == cb[ib - 1]) {
+        --ia;
+        --ib;
+    }
+    if (ia == 0) return ib != 0;  // a is b or an ancestor of b
+    if (ib == 0) return false;    // b is an ancestor of a
+    const auto& siblings = ca[ia]->children();
+    auto pa = std::find(siblings.begin(), siblings.end(), ca[ia - 1]);
+    auto pb = std::find(siblings.begin(), siblings.end(), cb[ib - 1]);
+    return pa < pb;
+}
+}  // namespace
+
 SceneObject* World::findWithTag(std::string_view tag) const {
-    struct Walk {
-        static SceneObject* go(SceneObject* o, std::string_view t) {
-            if (!o->activeInHierarchy_) return nullptr;
-            if (o->tag_ == t) return o;
-            for (auto* c : o->children_)
-                if (auto* r = go(c, t)) return r;
-            return nullptr;
-        }
-    };
-    for (auto* r : roots_)
-        if (auto* f = Walk::go(r, tag)) return f;
-    return nullptr;
+    if (tag.empty()) {
+        for (auto* o : findAllWithTag(tag)) return o;
+        return nullptr;
+    }
+    auto it = tagged_.find(tag);
+    if (it == tagged_.end()) return nullptr;
+    SceneObject* best = nullptr;
+    for (SceneObject* o : it->second) {
+        if (!o->activeInHierarchy_) continue;
+        if (!best || treeBefore(o, best, roots_)) best = o;
+    }
+    return best;
 }
 
 std::vector<SceneObject*> World::findAllWithTag(std::string_view tag) const {
@@ -514,22 +568,10 @@ void World::frame(float dt) {
     }
     if (steps == time_.maxFixedStepsPerFrame && fixedAccumulator_ > fixed) fixedAccumulator_ = 0;
 
-    {
-        std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c && c->live_ && c->started_) guarded(*c, "frame", [&] { c->onFrame(); });
-        }
-    }
+    runFrameHooks(kFrame);
     resumeDue(false);
     for (auto& s : subsystems_) s->animate(time_);
-    {
-        std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c && c->live_ && c->started_) guarded(*c, "late frame", [&] { c->onLateFrame(); });
-        }
-    }
+    runFrameHooks(kLate);
     for (auto& s : subsystems_) s->render();
     resumeDue(true);
 
@@ -551,16 +593,51 @@ void World::frame(float dt) {
 void World::collectGarbage() {
     graveyard_.clear();
     componentGraveyard_.clear();
-    if (componentHoles_ > 64 && componentHoles_ * 4 > components_.size()) {
-        std::size_t w = 0;
-        for (std::size_t r = 0; r < components_.size(); ++r) {
-            if (!components_[r]) continue;
-            components_[w] = components_[r];
-            components_[w]->slot_ = w;
-            ++w;
+    for (ListKind k : {kAll, kFrame, kLate}) listCompact(k);
+}
+
+void World::listAdd(ListKind k, Component& c) {
+    auto& l = lists_[k];
+    if (c.slots_[k] < l.items.size() && l.items[c.slots_[k]] == &c) return;  // already in
+    c.slots_[k] = lists_[k].items.size();
+    lists_[k].items.push_back(&c);
+}
+
+void World::listRemove(ListKind k, Component& c) {
+    auto& l = lists_[k];
+    if (c.slots_[k] < l.items.size() && l.items[c.slots_[k]] == &c) {
+        l.items[c.slots_[k]] = nullptr;
+        ++l.holes;
+    }
+}
+
+void World::listCompact(ListKind k) {
+    auto& l = lists_[k];
+    if (l.holes <= 64 || l.holes * 4 <= l.items.size()) return;
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < l.items.size(); ++r) {
+        if (!l.items[r]) continue;
+        l.items[w] = l.items[r];
+        l.items[w]->slots_[k] = w;
+        ++w;
+    }
+    l.items.resize(w);
+    l.holes = 0;
+}
+
+void World::runFrameHooks(ListKind k) {
+    auto& items = lists_[k].items;
+    const std::size_t n = items.size();  // components added meanwhile start next frame
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = items[i];
+        if (!c || !c->live_ || !c->started_) continue;
+        if (k == kFrame) {
+            guarded(*c, "frame", [&] { c->onFrame(); });
+            if (!c->wantsFrame_) listRemove(kFrame, *c);
+        } else {
+            guarded(*c, "late frame", [&] { c->onLateFrame(); });
+            if (!c->wantsLateFrame_) listRemove(kLate, *c);
         }
-        components_.resize(w);
-        componentHoles_ = 0;
     }
 }
 

@@ -229,8 +229,24 @@ private:
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
-    std::vector<Component*> components_;  // every live component, in creation order; holes are nullptr
-    std::size_t componentHoles_ = 0;
+    // Components, holes nullptr: every one in creation order; and the running ones with an
+    // every-frame or late hook, in the order they started running (a component leaves these
+    // two when it stops running, or when its hook turns out to be the default).
+    struct ComponentList {
+        std::vector<Component*> items;
+        std::size_t holes = 0;
+    };
+    enum ListKind { kAll = 0, kFrame = 1, kLate = 2 };
+    ComponentList lists_[3];
+    std::vector<Component*>& components_ = lists_[kAll].items;
+    void listAdd(ListKind k, Component& c);
+    void listRemove(ListKind k, Component& c);
+    void listCompact(ListKind k);
+    void runFrameHooks(ListKind k);
+    // Tagged objects by tag, for findWithTag.
+    std::map<std::string, std::vector<SceneObject*>, std::less<>> tagged_;
+    void retag(SceneObject& o, std::string tag);
+    void untag(SceneObject& o);
     std::vector<Component*> pendingCreate_;
     std::vector<Component*> pendingStart_;
     std::vector<Handle<SceneObject>> pendingDestroy_;

@@ -216,3 +216,52 @@ TEST(PoseChanges, EachObjectWhosePoseWasSetIsListedOnceWhileTracking) {
     w.takeChangedPoses(out);
     EXPECT_EQ(out.size(), 1u);
 }
+
+TEST(SceneGraph, FindWithTagFollowsTreeOrderThroughRetagsAndDestroys) {
+    World w;
+    auto& a = w.create("a");
+    auto& a1 = w.create("a1", &a);
+    auto& b = w.create("b");
+    b.setTag("T");
+    a1.setTag("T");
+    EXPECT_EQ(w.findWithTag("T"), &a1);  // a's subtree comes before b
+    a.setTag("T");
+    EXPECT_EQ(w.findWithTag("T"), &a);  // a parent before its child
+    a.setTag("U");
+    a1.setActive(false);
+    EXPECT_EQ(w.findWithTag("T"), &b);
+    a1.setActive(true);
+    w.destroyNow(a);
+    EXPECT_EQ(w.findWithTag("T"), &b);
+    EXPECT_EQ(w.findWithTag("U"), nullptr);
+    auto& c = w.create("c");
+    c.setTag("T");
+    c.setSiblingIndex(0);
+    EXPECT_EQ(w.findWithTag("T"), &c);
+    EXPECT_EQ(w.findAllWithTag("T").size(), 2u);
+}
+
+TEST(Lifecycle, OnlyRunningComponentsWithTheirOwnFrameHookAreVisited) {
+    struct Ticker : engine::Component {
+        int frames = 0;
+        void onFrame() override { ++frames; }
+    };
+    struct Quiet : engine::Component {};
+    World w;
+    auto& o = w.create("o");
+    auto& t = o.add<Ticker>();
+    o.add<Quiet>();
+    w.frame(0.016f);
+    w.frame(0.016f);
+    EXPECT_EQ(t.frames, 2);
+    o.setActive(false);
+    w.frame(0.016f);
+    EXPECT_EQ(t.frames, 2);  // inactive: not visited
+    o.setActive(true);
+    w.frame(0.016f);
+    EXPECT_EQ(t.frames, 3);  // back as soon as it runs again
+    t.setEnabled(false);
+    t.setEnabled(true);
+    w.frame(0.016f);
+    EXPECT_EQ(t.frames, 4);  // and never twice a frame
+}
