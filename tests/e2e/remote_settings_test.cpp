@@ -88,9 +88,11 @@ TEST_F(Cli, ANewerRemoteVersionShowsTheUpdatePromptAndTheSameOneDoesNot) {
         ASSERT_GT(server.pid, 0);
         ASSERT_TRUE(accepts(server.port)) << "config server did not start";
         ::setenv("ZAVTIK_CONFIG_URL", ("http://127.0.0.1:" + std::to_string(server.port) + "/config").c_str(), 1);
+        // The fetch takes real time: a windowed run (offscreen driver) paces itself at 60 fps,
+        // so the dump comes two seconds after start, where a headless run would be done at once.
         auto script = write("s.txt", "120 dump\n");
-        Result r = run("--headless --frames 121 --data-dir '" + (dir_ / ("data-" + version)).string() +
-                       "' --script '" + script.string() + "'");
+        Result r = run("--frames 121 --data-dir '" + (dir_ / ("data-" + version)).string() + "' --script '" +
+                       script.string() + "'");
         ::unsetenv("ZAVTIK_CONFIG_URL");
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_NE(r.out.find("New settings loaded this session"), std::string::npos) << r.out.substr(0, 3000);
