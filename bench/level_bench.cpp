@@ -4,40 +4,20 @@
 
 #include <memory>
 
-#include "content/game_scene.h"
-#include "engine/audio/audio_system.h"
-#include "engine/physics/physics_world.h"
-#include "engine/store/settings_store.h"
-#include "engine/tween/tweens.h"
-#include "engine/ui/ui_system.h"
-#include "shell/ui_manager.h"
+#include "headless_game.h"
 #include "world/platform_manager.h"
 
 namespace {
 
-struct LevelScene {
-    std::unique_ptr<engine::SettingsStore> store = engine::SettingsStore::openInMemory();
-    std::unique_ptr<engine::World> world = std::make_unique<engine::World>();
-    // pieces: the number of middle pieces of a generated level (0 keeps the scene's own).
-    explicit LevelScene(int level, int pieces = 0) {
-        engine::setSettings(store.get());
-        engine::settings().setInt("CurentLevel", level);
-        world->addSubsystem<engine::UiSystem>(*world);
-        world->addSubsystem<engine::PhysicsWorld>();
-        world->addSubsystem<engine::Tweens>();
-        world->addSubsystem<engine::AudioSystem>().open(true);
-        world->registerScene(0, [pieces](engine::World& w) {
-            zavtik::buildGameScene(w);
-            // Still inside the scene's build: the manager builds its level when the recipe returns.
-            if (pieces > 0) w.findComponent<zavtik::PlatformManager>()->pfSize = pieces;
-        });
-        world->loadSceneNow(0);
-        world->frame(1.0f / 60.0f);
-    }
-    ~LevelScene() {
-        world.reset();
-        engine::setSettings(nullptr);
-    }
+// The game scene on a saved level; pieces: the number of middle pieces of a generated level
+// (0 keeps the scene's own).
+struct LevelScene : bench::HeadlessGame {
+    explicit LevelScene(int level, int pieces = 0)
+        : HeadlessGame(level, [pieces](engine::World& w) {
+              zavtik::buildGameScene(w);
+              // Still inside the scene's build: the manager builds its level when the recipe returns.
+              if (pieces > 0) w.findComponent<zavtik::PlatformManager>()->pfSize = pieces;
+          }) {}
 };
 
 void BM_LevelReload(benchmark::State& state) {

@@ -8,51 +8,18 @@
 #include "content/characters.h"
 #include "content/game_scene.h"
 #include "engine/anim/animator.h"
-#include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
-#include "engine/physics/physics_world.h"
-#include "engine/render/render_world.h"
-#include "engine/store/settings_store.h"
-#include "engine/tween/tweens.h"
-#include "engine/ui/ui_system.h"
-#include "shell/ui_manager.h"
+#include "headless_game.h"
 
-namespace {
-struct Run {
-    std::unique_ptr<engine::SettingsStore> store = engine::SettingsStore::openInMemory();
-    std::unique_ptr<engine::World> world = std::make_unique<engine::World>();
-    Run() {
-        engine::setLogToStdout(false);
-        engine::setSettings(store.get());
-        world->addSubsystem<engine::UiSystem>(*world);
-        world->addSubsystem<engine::PhysicsWorld>();
-        world->addSubsystem<engine::Tweens>();
-        world->addSubsystem<engine::AudioSystem>();
-        engine::ensureRenderWorld(*world);
-        zavtik::registerGameScene(*world);
-        restart();
-    }
-    ~Run() {
-        world.reset();
-        engine::setSettings(nullptr);
-        engine::setLogToStdout(true);
-    }
-    void restart() {
-        world->loadSceneNow(zavtik::kGameSceneIndex);
-        world->frame(1.0f / 60.0f);
-        zavtik::UIManager::I()->StartGame();
-        world->frame(1.0f / 60.0f);
-    }
-};
-}  // namespace
 
 void BM_Runner_PlayFrame(benchmark::State& state) {
-    Run r;
+    bench::HeadlessGame r;
+    r.startRun();
     int frames = 0;
     for (auto _ : state) {
         if (++frames == 240) {  // about 36 units of track, then a fresh run
             state.PauseTiming();
-            r.restart();
+            r.startRun();
             frames = 0;
             state.ResumeTiming();
         }
