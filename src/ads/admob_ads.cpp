@@ -6,6 +6,7 @@
 #include <memory>
 #include <typeinfo>
 
+#include "ads/adapter_support.h"
 #include "ads/ads_manager.h"
 #include "engine/core/log.h"
 #include "shell/saved_keys.h"
@@ -13,22 +14,8 @@
 
 namespace zavtik {
 
-namespace {
-// Keeps a weak reference to every ad object still alive, so the adapter can end them all.
-template <class T>
-void remember(std::vector<std::weak_ptr<T>>& created, const std::shared_ptr<T>& ad) {
-    std::erase_if(created, [](const std::weak_ptr<T>& w) { return w.expired(); });
-    created.push_back(ad);
-}
-}  // namespace
-
-namespace {
-// Whether the shell's cross-promotion panel is open (a loaded banner then hides at once).
-bool moreGamePanelOpen() {
-    auto shell = UIManager::I();
-    return shell && shell->moreGamePanel && shell->moreGamePanel->activeInHierarchy();
-}
-}  // namespace
+using adapters::moreGamePanelOpen;
+using adapters::remember;
 
 // ---- interstitial
 

@@ -1,5 +1,6 @@
 #include "ads/fb_ads.h"
 
+#include "ads/adapter_support.h"
 #include "ads/ads_manager.h"
 #include "engine/core/log.h"
 #include "shell/saved_keys.h"
@@ -7,21 +8,8 @@
 
 namespace zavtik {
 
-namespace {
-// Keeps a weak reference to every ad object still alive, so the adapter can end them all.
-template <class T>
-void remember(std::vector<std::weak_ptr<T>>& created, const std::shared_ptr<T>& ad) {
-    std::erase_if(created, [](const std::weak_ptr<T>& w) { return w.expired(); });
-    created.push_back(ad);
-}
-}  // namespace
-
-namespace {
-bool moreGamePanelOpen() {
-    auto shell = UIManager::I();
-    return shell && shell->moreGamePanel && shell->moreGamePanel->activeInHierarchy();
-}
-}  // namespace
+using adapters::moreGamePanelOpen;
+using adapters::remember;
 
 // ---- interstitial
 

@@ -1,5 +1,6 @@
 #include "ads/ravlo_ads.h"
 
+#include "ads/adapter_support.h"
 #include "ads/ads_manager.h"
 #include "engine/core/log.h"
 #include "shell/ui_manager.h"
@@ -74,8 +75,7 @@ void RavloADS::OnBannerLoaded() {
     if (!m) return;
     m->curentBannerADS = this;
     CurrentRavloSdk().ShowBanner(bannerAdId);
-    auto shell = UIManager::I();
-    if (shell && shell->moreGamePanel && shell->moreGamePanel->activeInHierarchy()) m->curentBannerADS->Hide();
+    if (adapters::moreGamePanelOpen()) m->curentBannerADS->Hide();
 }
 
 void RavloADS::OnBannerError(const std::string& message) { engine::logInfo("Banner Error: " + message); }
