@@ -1,5 +1,6 @@
 #include "content/scenery.h"
 
+#include "content/track_kit.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
@@ -8,6 +9,7 @@ namespace zavtik {
 namespace {
 
 using engine::Primitive;
+using track::solid;
 using engine::SceneObject;
 
 struct Palette {
@@ -22,15 +24,6 @@ struct Palette {
 const Palette& palette() {
     static const Palette p;
     return p;
-}
-
-SceneObject& solid(engine::World& w, SceneObject& parent, std::string name, Primitive shape,
-                   const engine::MaterialPtr& material, glm::vec3 position, glm::vec3 scale) {
-    auto& o = w.create(std::move(name), &parent);
-    o.setLocalPosition(position);
-    o.setLocalScale(scale);
-    o.add<engine::MeshRenderer>(shape, material);
-    return o;
 }
 
 void tree(engine::World& w, SceneObject& parent, glm::vec3 at, float size, bool light) {
