@@ -9,7 +9,7 @@
 #include "core/ad_sdk_ravlo.h"
 #include "core/app_services.h"
 #include "engine/core/log.h"
-#include "shell/saved_keys.h"
+#include "core/saved_keys.h"
 #include "shell/ui_manager.h"
 
 namespace zavtik {

@@ -3,7 +3,7 @@
 #include "ads/adapter_support.h"
 #include "ads/ads_manager.h"
 #include "engine/core/log.h"
-#include "shell/saved_keys.h"
+#include "core/saved_keys.h"
 #include "shell/ui_manager.h"
 
 namespace zavtik {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "core/haptics.h"
-#include "shell/saved_keys.h"
+#include "core/saved_keys.h"
 
 namespace zavtik {
 

@@ -12,11 +12,12 @@
 #include "content/scenery.h"
 #include "content/shop_ui.h"
 #include "content/sound_effects.h"
+#include "content/subsystem_links.h"
 #include "content/ui_kit.h"
 #include "progression/level_complete_panel.h"
 #include "progression/shop_manager.h"
-#include "remote/notifiacation_manger.h"
-#include "remote/remot_config.h"
+#include "remote/notification_manager.h"
+#include "remote/remote_settings.h"
 #include "runner/player_controller.h"
 #include "shell/message.h"
 #include "shell/ui_manager.h"
@@ -199,6 +200,7 @@ std::vector<Sound> soundTable() {
 }  // namespace
 
 void buildGameScene(World& w) {
+    linkSubsystems();
     // The shell first: every other manager and the runner use UIManager::I() when enabled.
     auto& shellObj = w.create("UIManager");
     auto& shell = shellObj.add<UIManager>();

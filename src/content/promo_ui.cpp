@@ -1,7 +1,7 @@
 #include "content/promo_ui.h"
 
 #include "content/ui_kit.h"
-#include "progression/morgame.h"
+#include "progression/more_games.h"
 #include "progression/slider_script.h"
 
 namespace zavtik {

@@ -7,7 +7,7 @@
 #include "engine/render/particle_system.h"
 #include "world/archer_volley.h"
 #include "world/arrow.h"
-#include "world/castel.h"
+#include "world/castle.h"
 #include "world/enemy.h"
 
 namespace zavtik::track {

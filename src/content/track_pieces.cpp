@@ -3,7 +3,7 @@
 #include "content/track_kit.h"
 #include "engine/physics/box_collider.h"
 #include "world/move_indicator.h"
-#include "world/platform_obstacle_genreater.h"
+#include "world/obstacle_generator.h"
 #include "world/platform_size_controller.h"
 
 namespace zavtik::track {

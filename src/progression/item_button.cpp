@@ -1,7 +1,7 @@
 #include "progression/item_button.h"
 
 #include "progression/shop_manager.h"
-#include "shell/saved_keys.h"
+#include "core/saved_keys.h"
 #include "shell/ui_manager.h"
 
 namespace zavtik {

@@ -10,7 +10,7 @@
 #include "progression/item_button.h"
 #include "progression/shop_manager.h"
 #include "shell/coin_flight.h"
-#include "shell/saved_keys.h"
+#include "core/saved_keys.h"
 #include "shell/ui_manager.h"
 
 namespace zavtik {

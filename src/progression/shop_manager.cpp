@@ -5,7 +5,7 @@
 #include "engine/core/log.h"
 #include "progression/item_button.h"
 #include "runner/player.h"
-#include "shell/saved_keys.h"
+#include "core/saved_keys.h"
 #include "shell/ui_manager.h"
 
 namespace zavtik {

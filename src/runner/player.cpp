@@ -1,6 +1,7 @@
 #include "runner/player.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "ads/ads_manager.h"
 #include "audio/audio_manager.h"
@@ -8,11 +9,11 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/tween/tweens.h"
-#include "progression/shop_manager.h"
 #include "runner/camera_controller.h"
 #include "runner/player_animator.h"
 #include "runner/player_controller.h"
-#include "shell/saved_keys.h"
+#include "runner/runner_links.h"
+#include "core/saved_keys.h"
 #include "shell/ui_manager.h"
 
 namespace zavtik {
@@ -26,6 +27,13 @@ Player::Player()
 
 // --- set-up
 
+namespace {
+const engine::Template& selectedBody() {
+    if (!RunnerLinks::selectedCharacterTemplate) throw std::logic_error("Player: no link to the shop's characters");
+    return RunnerLinks::selectedCharacterTemplate();
+}
+}  // namespace
+
 void Player::onEnabled() {
     auto self = handleAs<Player>();
     UIManager::I()->ChangePlayerColor.set([self] { self->ChangePlayerColor(); });
@@ -33,7 +41,7 @@ void Player::onEnabled() {
     shell_ = UIManager::I();
     shell_->OnGameStart.add(this, [self] { self->StartGame(); });
     rb = object().require<engine::RigidBody>().handleAs<engine::RigidBody>();
-    CurentPlayerPrefab(world().instantiate(ShopManager::I()->GetCurentPlayer(), &object()));
+    CurentPlayerPrefab(world().instantiate(selectedBody(), &object()));
     useSlideShape(false);
 }
 
@@ -263,7 +271,8 @@ void Player::CurentColor(std::int32_t value) { Saved::CurentColor.set(value); }
 
 void Player::CurentPlayerPrefab(engine::SceneObject& model) {
     curentPlayerPrefab = model.handle();
-    ShopManager::I()->player = handleAs<Player>();
+    if (!RunnerLinks::runnerRegistered) throw std::logic_error("Player: no link to the shop's runner slot");
+    RunnerLinks::runnerRegistered(handleAs<Player>());
     PlayerAnimator& look = model.require<PlayerAnimator>();
     curentPlayerAnimator = look.handleAs<PlayerAnimator>();
     if (look.playerType == PlayerType::Colored) {

@@ -1,13 +1,18 @@
 // The shell's two coin operations: the rewarded coin button and the coin fly effect.
-#include "ads/ads_manager.h"
 #include "audio/audio_manager.h"
 #include "shell/coin_flight.h"
+#include "shell/shell_links.h"
 #include "shell/ui_manager.h"
+#include "engine/core/log.h"
 
 namespace zavtik {
 
 void UIManager::GetCoinButton() {
-    ADSManager::I()->RewardADShow(Task([] {
+    if (!ShellLinks::showRewardedAd) {
+        engine::logError("UIManager: no link to the rewarded-ad service");
+        return;
+    }
+    ShellLinks::showRewardedAd(Task([] {
         AudioManager::I()->PlaySound(SoundType::CoinUpSound);
         auto ui = UIManager::I();
         ui->Coin(ui->Coin() + kRewardCoins);

@@ -3,9 +3,9 @@
 #include "core/app_services.h"
 #include "engine/core/log.h"
 #include "engine/tween/ui_tweens.h"
-#include "progression/shop_manager.h"
 #include "shell/message.h"
-#include "shell/saved_keys.h"
+#include "shell/shell_links.h"
+#include "core/saved_keys.h"
 
 namespace zavtik {
 
@@ -69,7 +69,11 @@ engine::SceneObject& UIManager::GetPanel(DisplayPanel panelName) {
 
 void UIManager::ShopButton() {
     OnePanelON(DisplayPanel::ShopPanel);
-    PlayerActive(ShopManager::I()->CurentPlayer());
+    if (!ShellLinks::selectedCharacter) {
+        engine::logError("UIManager: no link to the shop's selected character");
+        return;
+    }
+    PlayerActive(ShellLinks::selectedCharacter());
 }
 
 void UIManager::BackButton() { OnePanelOFF(DisplayPanel::ShopPanel); }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ads_fixture.h"
-#include "shell/saved_keys.h"
+#include "core/saved_keys.h"
 
 using test::AdsWorld;
 using zavtik::ADSource;

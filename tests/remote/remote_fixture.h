@@ -16,8 +16,8 @@
 #include "engine/core/world.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/ui_system.h"
-#include "remote/notifiacation_manger.h"
-#include "remote/remot_config.h"
+#include "remote/notification_manager.h"
+#include "remote/remote_settings.h"
 #include "shell/ui_manager.h"
 
 namespace test {

@@ -11,6 +11,7 @@
 #include "content/characters.h"
 #include "content/runner_rig.h"
 #include "content/scenery.h"
+#include "content/subsystem_links.h"
 #include "core/haptics.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
@@ -53,6 +54,7 @@ struct RunnerWorld {
     }
 
     void build(engine::World& w) {
+        zavtik::linkSubsystems();
         auto& shellObj = w.create("UIManager");
         auto& shell = shellObj.add<zavtik::UIManager>();
         auto text = [&](const char* name) { return w.create(name, &shellObj).add<engine::Text>().handleAs<engine::Text>(); };

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/saved_keys.h"
+#include "core/saved_keys.h"
 
 using namespace zavtik;
 

@@ -3,7 +3,7 @@
 #include "engine/audio/audio_system.h"
 #include "world/archer_volley.h"
 #include "world/arrow.h"
-#include "world/castel.h"
+#include "world/castle.h"
 #include "world/move_obj.h"
 #include "world/round.h"
 #include "world_fixture.h"

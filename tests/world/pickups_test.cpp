@@ -1,5 +1,5 @@
 // Piece controller (segments and coin lanes), coins meeting enemies, obstacle anchors.
-#include "world/platform_obstacle_genreater.h"
+#include "world/obstacle_generator.h"
 #include "world/platform_size_controller.h"
 #include "world_fixture.h"
 

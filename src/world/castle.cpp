@@ -1,4 +1,4 @@
-#include "world/castel.h"
+#include "world/castle.h"
 
 #include "audio/audio_manager.h"
 #include "engine/core/random.h"

@@ -1,4 +1,4 @@
-#include "remote/notifiacation_manger.h"
+#include "remote/notification_manager.h"
 
 #include <chrono>
 #include <ctime>

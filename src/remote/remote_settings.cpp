@@ -1,4 +1,4 @@
-#include "remote/remot_config.h"
+#include "remote/remote_settings.h"
 
 #include <memory>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "world/platform_obstacle_genreater.h"
+#include "world/obstacle_generator.h"
 
 #include <stdexcept>
 #include <string>

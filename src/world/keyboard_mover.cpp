@@ -1,4 +1,4 @@
-#include "world/test.h"
+#include "world/keyboard_mover.h"
 
 namespace zavtik {
 

@@ -1,4 +1,4 @@
-#include "progression/morgame.h"
+#include "progression/more_games.h"
 
 #include "ads/ads_manager.h"
 #include "core/app_services.h"

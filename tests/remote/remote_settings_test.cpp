@@ -2,7 +2,7 @@
 
 #include "engine/core/log.h"
 #include "remote_fixture.h"
-#include "shell/saved_keys.h"
+#include "core/saved_keys.h"
 
 using test::RemoteWorld;
 using zavtik::ADSManager;
