@@ -153,8 +153,12 @@ glm::vec3 toEulerZXY(glm::quat q) {
 }
 }  // namespace
 
-glm::vec3 SceneObject::localEulerAngles() const { return toEulerZXY(localRotation_); }
+glm::vec3 SceneObject::localEulerAngles() const {
+    awaken();
+    return toEulerZXY(localRotation_);
+}
 void SceneObject::setLocalEulerAngles(glm::vec3 degrees) {
+    awaken();
     localRotation_ = fromEulerZXY(degrees);
     touched();
 }
@@ -162,6 +166,7 @@ glm::vec3 SceneObject::eulerAngles() const { return toEulerZXY(rotation()); }
 void SceneObject::setEulerAngles(glm::vec3 degrees) { setRotation(fromEulerZXY(degrees)); }
 
 glm::mat4 SceneObject::localMatrix() const {
+    awaken();
     glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
     m *= glm::mat4_cast(localRotation_);
     return glm::scale(m, localScale_);
@@ -172,25 +177,32 @@ glm::mat4 SceneObject::worldMatrix() const {
 }
 
 glm::vec3 SceneObject::position() const {
+    awaken();
     return parent_ ? glm::vec3(parent_->worldMatrix() * glm::vec4(localPosition_, 1.0f)) : localPosition_;
 }
 
 void SceneObject::setPosition(glm::vec3 world) {
+    awaken();
     localPosition_ = parent_ ? glm::vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1.0f)) : world;
     touched();
 }
 
 glm::quat SceneObject::rotation() const {
+    awaken();
     return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
 }
 
 void SceneObject::setRotation(glm::quat world) {
+    awaken();
     world = glm::normalize(world);
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
     touched();
 }
 
-glm::vec3 SceneObject::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+glm::vec3 SceneObject::lossyScale() const {
+    awaken();
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
 
 glm::vec3 SceneObject::forward() const { return rotation() * glm::vec3(0, 0, 1); }
 glm::vec3 SceneObject::right() const { return rotation() * glm::vec3(1, 0, 0); }

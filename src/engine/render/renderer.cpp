@@ -46,6 +46,12 @@ void pushQuad(std::vector<gl::SpriteVertex>& out, glm::vec3 c, glm::vec3 ax, glm
     out.insert(out.end(), {a, b, d, a, d, e});
 }
 
+bool asleepInHierarchy(const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+        if (p->asleep()) return true;
+    return false;
+}
+
 void setFog(GLint colorLoc, GLint rangeLoc, const Lighting& l, glm::vec3 fogColor) {
     glUniform3fv(colorLoc, 1, glm::value_ptr(fogColor));
     glUniform3f(rangeLoc, l.fogStart, l.fogEnd, l.fog ? 1.0f : 0.0f);
@@ -137,6 +143,9 @@ void Renderer::drawScene(Camera& camera, glm::ivec2 size) {
     shadows_.clear();
     for (MeshRenderer* r : renderWorld_.meshRenderers()) {
         if (!r->mesh || !r->material || r->mesh->indices().empty()) continue;
+        // A sleeping motion sleeps only where the camera cannot see it; reading its pose would
+        // wake it.
+        if (asleepInHierarchy(r->object())) continue;
         glm::mat4 model = r->object().worldMatrix();
         glm::vec3 center{model[3]};
         float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
