@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "alloc_counter.h"
+#include "engine/render/renderer.h"
 #include "headless_game.h"
 #include "runner/player.h"
 #include "world/data_files.h"
@@ -119,6 +120,20 @@ void BM_Level8DrawnFrame(benchmark::State& state) {
         return;
     }
     playFrames(state, s);
+    // Fragments written per pixel, over the first four seconds of a run (a separate pass: the
+    // query waits for the GPU every frame).
+    auto* renderer = s.backend->renderer();
+    renderer->setCountFragments(true);
+    s.startRun();
+    double fragments = 0;
+    for (int i = 0; i < 240; ++i) {
+        s.frame();
+        fragments += static_cast<double>(renderer->stats().fragments);
+    }
+    renderer->setCountFragments(false);
+    const auto size = s.backend->screenSize();
+    state.counters["fragsPerPixel"] = fragments / 240.0 / (static_cast<double>(size.x) * size.y);
+    state.counters["draws"] = renderer->stats().drawCalls;
 }
 BENCHMARK(BM_Level8DrawnFrame)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

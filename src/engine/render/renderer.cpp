@@ -72,7 +72,8 @@ void Renderer::releaseGpu() {
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
     if (colorRb_) glDeleteRenderbuffers(1, &colorRb_);
     if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
-    fbo_ = colorRb_ = depthRb_ = 0;
+    if (fragmentQuery_) glDeleteQueries(1, &fragmentQuery_);
+    fbo_ = colorRb_ = depthRb_ = fragmentQuery_ = 0;
     frameSize_ = fboSize_ = {0, 0};
     drawn_ = false;
 }
@@ -108,7 +109,17 @@ void Renderer::render() {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     }
     frameSize_ = size;
+    if (countFragments_) {
+        if (!fragmentQuery_) glGenQueries(1, &fragmentQuery_);
+        glBeginQuery(GL_SAMPLES_PASSED, fragmentQuery_);
+    }
     drawFrame(size);
+    if (countFragments_) {
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint64 n = 0;
+        glGetQueryObjectui64v(fragmentQuery_, GL_QUERY_RESULT, &n);
+        stats_.fragments = static_cast<long long>(n);
+    }
     drawn_ = true;
     if (++frames_ % 120 == 0) device_->collectGarbage();
 }
@@ -138,6 +149,8 @@ void Renderer::drawScene(Camera& camera, glm::ivec2 size) {
     const Frustum frustum(viewProj);
     const glm::vec3 fogColor = lighting.fogFollowsClearColor ? glm::vec3(camera.clearColor) : lighting.fogColor;
 
+    const bool fogHidesFar = lighting.fog && lighting.fogEnd > lighting.fogStart &&
+                             fogColor == glm::vec3(camera.clearColor);
     opaque_.clear();
     transparent_.clear();
     shadows_.clear();
@@ -151,6 +164,12 @@ void Renderer::drawScene(Camera& camera, glm::ivec2 size) {
         float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                                 glm::length(glm::vec3(model[2]))});
         float radius = r->mesh->boundingRadius() * scale;
+        // Wholly beyond the fog's end it would come out in the fog colour, which is the clear
+        // colour: nothing to draw (its blob shadow fades out there too).
+        if (fogHidesFar && r->material->fog && glm::distance(center, camPos) - radius > lighting.fogEnd) {
+            ++stats_.meshesCulled;
+            continue;
+        }
         if (r->castShadow) {
             float ground = groundHeight ? groundHeight(center) : 0.0f;
             float h = std::max(0.0f, center.y - ground);

@@ -46,7 +46,10 @@ TweenHandle Tweens::create(SceneObject& target, Kind kind, float duration, Slot*
     if (target.destroyed()) return {};
     // A tween for a sleeping object joins it asleep, from the frame it would have started in.
     Sleeper* z = sleeperOf(target);
-    if (z) replay(*z, lastFrame());
+    if (z)
+        replay(*z, lastFrame());
+    else if (replaying_ && replaying_->target.raw() == &target)
+        z = replaying_;  // a completion inside a replay: it goes on in the replay
     std::uint32_t index;
     if (!free_.empty()) {
         index = free_.back();
@@ -164,9 +167,7 @@ Tweens::Sleeper* Tweens::sleeperOf(const SceneObject& o) const {
 }
 
 void Tweens::sleepWhenFar(SceneObject& o) {
-    if (o.destroyed()) return;
-    for (auto& z : sleepers_)
-        if (z->target.get() == &o) return;
+    if (o.destroyed() || sleeperIndex_.count(&o)) return;
     std::uint32_t i;
     if (!freeSleepers_.empty()) {
         i = freeSleepers_.back();
@@ -181,6 +182,9 @@ void Tweens::sleepWhenFar(SceneObject& o) {
     z.where = o.position();
     z.asleep = false;
     z.slots.clear();
+    sleeperIndex_[&o] = i;
+    awake_.push_back(i);
+    byZDirty_ = true;
 }
 
 void Tweens::setWakeZone(Handle<SceneObject> centre, float radius) {
@@ -190,9 +194,14 @@ void Tweens::setWakeZone(Handle<SceneObject> centre, float radius) {
 
 void Tweens::setSleepingEnabled(bool on) {
     sleepingEnabled_ = on;
-    if (!on)
+    if (!on && zoneWasOn_) {
         for (auto& z : sleepers_)
             if (z->asleep) wakeUp(*z);
+        awake_.clear();
+        for (std::uint32_t i = 0; i < sleepers_.size(); ++i)
+            if (sleepers_[i]->target) awake_.push_back(i);
+        zoneWasOn_ = false;
+    }
 }
 
 std::size_t Tweens::sleepingCount() const { return sleeping_; }
@@ -203,58 +212,111 @@ void Tweens::catchUpAll() {
 }
 
 void Tweens::objectDestroyed(SceneObject& object) {
-    Sleeper* z = sleeperOf(object);
-    if (!z) return;
-    // Its tweens die with it, silently, the way awake ones do.
-    object.setSleeper(nullptr);
-    for (std::uint32_t i : z->slots) {
-        Slot& s = slot(i);
-        if (!s.dead) end(s, Status::Killed);
-        release(i);
+    auto it = sleeperIndex_.find(&object);
+    if (it == sleeperIndex_.end()) return;
+    const std::uint32_t i = it->second;
+    Sleeper& z = *sleepers_[i];
+    if (z.asleep) {
+        // Its tweens die with it, silently, the way awake ones do.
+        object.setSleeper(nullptr);
+        for (std::uint32_t k : z.slots) {
+            Slot& s = slot(k);
+            if (!s.dead) end(s, Status::Killed);
+            release(k);
+        }
+        z.slots.clear();
+        z.asleep = false;
+        --sleeping_;
+    } else {
+        std::erase(awake_, i);
     }
-    z->slots.clear();
-    z->asleep = false;
-    --sleeping_;
+    forgetSleeper(i);
 }
 
 void Tweens::forgetSleeper(std::uint32_t i) {
     Sleeper& z = *sleepers_[i];
     if (z.asleep) wakeUp(z);
+    if (auto* o = z.target.raw()) sleeperIndex_.erase(o);
     z.target.reset();
     freeSleepers_.push_back(i);
+    byZDirty_ = true;
 }
 
 // Inside advance, before the frame's ticks: whatever left the zone sleeps from this frame on,
 // whatever entered it catches up to the frame before and joins this one awake.
 void Tweens::updateZone() {
     SceneObject* centre = sleepingEnabled_ ? zoneCentre_.get() : nullptr;
-    const glm::vec3 c = centre ? centre->position() : glm::vec3(0.0f);
+    if (!centre) {
+        if (zoneWasOn_) {
+            for (auto& z : sleepers_)
+                if (z->asleep) wakeUp(*z);
+            awake_.clear();
+            for (std::uint32_t i = 0; i < sleepers_.size(); ++i)
+                if (sleepers_[i]->target) awake_.push_back(i);
+            zoneWasOn_ = false;
+        }
+        log_.clear();
+        logHead_ = 0;
+        return;
+    }
+    zoneWasOn_ = true;
+    if (byZDirty_) {
+        byZ_.clear();
+        for (std::uint32_t i = 0; i < sleepers_.size(); ++i)
+            if (sleepers_[i]->target) byZ_.push_back(i);
+        std::sort(byZ_.begin(), byZ_.end(),
+                  [this](std::uint32_t a, std::uint32_t b) { return sleepers_[a]->where.z < sleepers_[b]->where.z; });
+        byZDirty_ = false;
+    }
+    const glm::vec3 c = centre->position();
     const float r2 = zoneRadius_ * zoneRadius_;
     // Hysteresis: an object at the edge does not fall asleep and wake again every frame.
     const float sleep2 = (zoneRadius_ + 2.0f) * (zoneRadius_ + 2.0f);
-    std::uint64_t oldest = frame_;
-    for (std::uint32_t i = 0; i < sleepers_.size(); ++i) {
+    // Those awake that left.
+    for (std::size_t k = 0; k < awake_.size();) {
+        const std::uint32_t i = awake_[k];
         Sleeper& z = *sleepers_[i];
-        if (!z.target) continue;
         if (!z.target.alive()) {
+            awake_[k] = awake_.back();
+            awake_.pop_back();
             forgetSleeper(i);
             continue;
         }
         const glm::vec3 d = z.where - c;
-        const float d2 = glm::dot(d, d);
-        if (z.asleep && (!centre || d2 <= r2))
-            wakeUp(z);
-        else if (!z.asleep && centre && d2 > sleep2)
+        if (glm::dot(d, d) > sleep2) {
             fallAsleep(z);
-        if (z.asleep) oldest = std::min(oldest, z.since);
+            awake_[k] = awake_.back();
+            awake_.pop_back();
+            continue;
+        }
+        ++k;
+    }
+    // Those asleep that came within reach: only the ones whose z is.
+    auto lo = std::lower_bound(byZ_.begin(), byZ_.end(), c.z - zoneRadius_,
+                               [this](std::uint32_t a, float z) { return sleepers_[a]->where.z < z; });
+    for (auto it = lo; it != byZ_.end(); ++it) {
+        Sleeper& z = *sleepers_[*it];
+        if (z.where.z > c.z + zoneRadius_) break;
+        if (!z.asleep || !z.target) continue;
+        const glm::vec3 d = z.where - c;
+        if (glm::dot(d, d) <= r2) {
+            wakeUp(z);
+            awake_.push_back(*it);
+        }
     }
     if (sleeping_ == 0) {
         log_.clear();
         logHead_ = 0;
         return;
     }
-    while (logHead_ < log_.size() && log_[logHead_].first + log_[logHead_].count <= oldest) ++logHead_;
-    if (logHead_ > 64 && logHead_ * 2 > log_.size()) trimLog();
+    // Frames no sleeper needs any more.
+    if (log_.size() - logHead_ > 64 && (frame_ & 63) == 0) {
+        std::uint64_t oldest = frame_;
+        for (auto& z : sleepers_)
+            if (z->asleep) oldest = std::min(oldest, z->since);
+        while (logHead_ < log_.size() && log_[logHead_].first + log_[logHead_].count <= oldest) ++logHead_;
+        if (logHead_ * 2 > log_.size()) trimLog();
+    }
 }
 
 void Tweens::trimLog() {
@@ -310,6 +372,8 @@ void Tweens::replay(Sleeper& z, std::uint64_t through) {
     if (o && o->sleeper() == &z) o->setSleeper(nullptr);
     const bool wasAdvancing = advancing_;
     advancing_ = true;  // tweens created meanwhile start on the next replayed frame
+    Sleeper* outer = replaying_;
+    replaying_ = &z;
     auto e = std::upper_bound(log_.begin() + static_cast<std::ptrdiff_t>(logHead_), log_.end(), z.since,
                               [](std::uint64_t f, const FrameTimes& t) { return f < t.first; });
     std::size_t entry = static_cast<std::size_t>(e - log_.begin());
@@ -331,6 +395,7 @@ void Tweens::replay(Sleeper& z, std::uint64_t through) {
         z.slots.resize(w);
     }
     advancing_ = wasAdvancing;
+    replaying_ = outer;
     z.since = through + 1;
     if (o && !o->destroyed() && z.asleep) o->setSleeper(&z);
 }

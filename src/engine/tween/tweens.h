@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -191,6 +192,14 @@ private:
 
     std::vector<std::unique_ptr<Sleeper>> sleepers_;
     std::vector<std::uint32_t> freeSleepers_;
+    std::unordered_map<const SceneObject*, std::uint32_t> sleeperIndex_;  // by target
+    // Sleepers by where.z (rebuilt when one is added), and the ones awake: a frame looks only
+    // at those awake and at those within the zone's reach along z.
+    std::vector<std::uint32_t> byZ_;
+    bool byZDirty_ = false;
+    std::vector<std::uint32_t> awake_;
+    bool zoneWasOn_ = false;
+    Sleeper* replaying_ = nullptr;  // whose frames are being replayed
     std::size_t sleeping_ = 0;
     std::vector<FrameTimes> log_;  // frames from log_[logHead_].first on
     std::size_t logHead_ = 0;
