@@ -28,6 +28,7 @@ public:
         if (haptics_) SetCurrentHaptics(nullptr);
         SetCurrentAppServices(nullptr);
     }
+    const char* name() const override { return "game services"; }
     void animate(const engine::Time& time) override { CurrentHaptics().Update(time.unscaledDeltaTime); }
 
 private:

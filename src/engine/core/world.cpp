@@ -66,6 +66,10 @@ void World::reportError(Component& c, const char* what, const std::exception_ptr
     reportCallbackError(where, e);
 }
 
+void World::reportSubsystemError(const Subsystem& s, const char* phase, const std::exception_ptr& e) {
+    reportCallbackError(std::string(s.name()) + " " + phase, e);
+}
+
 // --- objects
 
 SceneObject& World::create(std::string name, SceneObject* parent) {

@@ -39,7 +39,7 @@ void World::destroyTree(SceneObject& o) {
     for (std::size_t i = 0; i < o.components_.size(); ++i) retireComponent(*o.components_[i]);
     o.activeInHierarchy_ = false;
     untag(o);
-    for (auto& s : subsystems_) s->objectDestroyed(o);
+    eachSubsystem("object destroyed", [&](Subsystem& s) { s.objectDestroyed(o); });
     *o.token_ = false;
 }
 

@@ -19,7 +19,7 @@ void World::frame(float dt) {
     time_.realTime += dt;
 
     input_.beginFrame();
-    for (auto& s : subsystems_) s->inputPhase(input_);
+    eachSubsystem("input phase", [&](Subsystem& s) { s.inputPhase(input_); });
     if (!focusQueue_.empty()) {
         auto q = std::move(focusQueue_);
         focusQueue_.clear();
@@ -50,7 +50,7 @@ void World::frame(float dt) {
     int steps = 0;
     const double fixed = time_.fixedDeltaTime;
     while (fixed > 0 && fixedAccumulator_ + 1e-7 >= fixed && steps < time_.maxFixedStepsPerFrame) {
-        for (auto& s : subsystems_) s->fixedStep(time_.fixedDeltaTime);
+        eachSubsystem("fixed step", [&](Subsystem& s) { s.fixedStep(time_.fixedDeltaTime); });
         fixedAccumulator_ -= fixed;
         ++steps;
     }
@@ -58,9 +58,9 @@ void World::frame(float dt) {
 
     runFrameHooks(kFrame);
     resumeDue(false);
-    for (auto& s : subsystems_) s->animate(time_);
+    eachSubsystem("animate", [&](Subsystem& s) { s.animate(time_); });
     runFrameHooks(kLate);
-    for (auto& s : subsystems_) s->render();
+    eachSubsystem("render", [](Subsystem& s) { s.render(); });
     resumeDue(true);
 
     runDeferredDestroys();
@@ -73,7 +73,7 @@ void World::frame(float dt) {
             reportCallbackError("scene load", std::current_exception());
         }
     }
-    for (auto& s : subsystems_) s->endFrame();
+    eachSubsystem("end frame", [](Subsystem& s) { s.endFrame(); });
     collectGarbage();
     inFrame_ = false;
 }
