@@ -1,6 +1,7 @@
 #pragma once
-// The game scene in a headless world with an in-memory store: what a scripted run sees,
-// without the window.
+// The game scene in a headless world with an in-memory store and the sandbox ad networks
+// installed as the application's set-up installs them: what a scripted run sees, without
+// the window.
 #include <memory>
 
 #include "content/game_scene.h"
@@ -9,12 +10,14 @@
 #include "engine/store/settings_store.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/ui_system.h"
+#include "services/ads_sandbox_networks.h"
 
 namespace test {
 
 struct GameFixture {
     std::unique_ptr<engine::SettingsStore> store = engine::SettingsStore::openInMemory();
     std::unique_ptr<engine::World> world;
+    zavtik::sandbox::SandboxNetworks& adNetworks = zavtik::sandbox::installSandboxAdNetworks();
 
     explicit GameFixture(bool load = true) {
         engine::setSettings(store.get());
@@ -22,6 +25,7 @@ struct GameFixture {
     }
     ~GameFixture() {
         world.reset();
+        adNetworks.uninstall();
         engine::setSettings(nullptr);
     }
     // A fresh process start on the same store.
