@@ -11,29 +11,27 @@
 #include "engine/tween/tweens.h"
 #include "engine/ui/ui_system.h"
 #include "services/ads_sandbox_networks.h"
+#include "support/shell_harness.h"
 
 namespace test {
 
-struct GameFixture {
-    std::unique_ptr<engine::SettingsStore> store = engine::SettingsStore::openInMemory();
+struct GameFixture : ShellHarness {
     std::unique_ptr<engine::World> world;
     zavtik::sandbox::SandboxNetworks& adNetworks = zavtik::sandbox::installSandboxAdNetworks();
 
     explicit GameFixture(bool load = true) {
-        engine::setSettings(store.get());
         if (load) launch();
     }
     ~GameFixture() {
         world.reset();
         adNetworks.uninstall();
-        engine::setSettings(nullptr);
     }
     // A fresh process start on the same store.
     void launch() {
         world.reset();
         world = std::make_unique<engine::World>();
-        world->addSubsystem<engine::UiSystem>(*world);
-        world->addSubsystem<engine::Tweens>();
+        addUiSystem(*world);
+        addTweens(*world);
         world->addSubsystem<engine::AudioSystem>();
         zavtik::registerGameScene(*world);
         world->loadSceneNow(zavtik::kGameSceneIndex);
