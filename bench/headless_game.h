@@ -15,6 +15,7 @@
 #include "engine/store/settings_store.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/ui_system.h"
+#include "services/ads_sandbox_networks.h"
 #include "shell/ui_manager.h"
 
 namespace bench {
@@ -31,6 +32,7 @@ struct HeadlessGame {
         engine::setLogToStdout(false);
         engine::setSettings(store.get());
         engine::settings().setInt("CurentLevel", savedLevel);
+        zavtik::sandbox::installSandboxAdNetworks();  // as the application's set-up does
         world->input().setScreenSize({540, 960});
         world->addSubsystem<engine::UiSystem>(*world);
         world->addSubsystem<engine::PhysicsWorld>();
