@@ -165,15 +165,35 @@ void SceneObject::setLocalEulerAngles(glm::vec3 degrees) {
 glm::vec3 SceneObject::eulerAngles() const { return toEulerZXY(rotation()); }
 void SceneObject::setEulerAngles(glm::vec3 degrees) { setRotation(fromEulerZXY(degrees)); }
 
-glm::mat4 SceneObject::localMatrix() const {
-    awaken();
+glm::mat4 SceneObject::rawLocalMatrix() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
     m *= glm::mat4_cast(localRotation_);
     return glm::scale(m, localScale_);
 }
 
+glm::mat4 SceneObject::localMatrix() const {
+    awaken();
+    return rawLocalMatrix();
+}
+
+const glm::mat4& SceneObject::cachedWorld() const {
+    if (!worldValid_) {
+        worldCache_ = parent_ ? parent_->cachedWorld() * rawLocalMatrix() : rawLocalMatrix();
+        worldValid_ = true;
+    }
+    return worldCache_;
+}
+
+void SceneObject::invalidateWorld() {
+    if (!worldValid_) return;  // and so none below is valid either
+    worldValid_ = false;
+    for (auto* c : children_) c->invalidateWorld();
+}
+
 glm::mat4 SceneObject::worldMatrix() const {
-    return parent_ ? parent_->worldMatrix() * localMatrix() : localMatrix();
+    // Sleeping motions on the way up come up to date first (and invalidate what they move).
+    for (const SceneObject* p = this; p; p = p->parent_) p->awaken();
+    return cachedWorld();
 }
 
 glm::vec3 SceneObject::position() const {
@@ -232,6 +252,7 @@ void SceneObject::lookAt(glm::vec3 target, glm::vec3 worldUp) {
 }
 
 void SceneObject::touched() {
+    invalidateWorld();
     if (!poseListed_ && !destroyed_) world_->notePoseChanged(*this);
 }
 

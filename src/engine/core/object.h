@@ -172,6 +172,10 @@ private:
     void attach(std::unique_ptr<Component> c);
     void refreshActive(bool parentActive);
     void touched();  // the local pose changed
+    // The world matrix, kept until the pose of the object or of one above it changes.
+    const glm::mat4& cachedWorld() const;
+    glm::mat4 rawLocalMatrix() const;
+    void invalidateWorld();
     void awaken() const {
         if (sleeper_) [[unlikely]]
             sleeper_->catchUp(const_cast<SceneObject&>(*this));
@@ -195,6 +199,8 @@ private:
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
     PoseSleeper* sleeper_ = nullptr;
+    mutable glm::mat4 worldCache_{1.0f};
+    mutable bool worldValid_ = false;  // false here means false for every descendant too
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyed_ = false;
