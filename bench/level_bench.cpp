@@ -146,7 +146,9 @@ void BM_Level8DrawnFrame(benchmark::State& state) {
 BENCHMARK(BM_Level8DrawnFrame)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Heap allocations in a steady frame of play, headless (0) and drawn (1): frames 60-239 of
-// runs on level 8, the allocation count over them divided by their number.
+// runs on level 8, the allocation count over them divided by their number. One whole run
+// goes first, uncounted, so that the GL driver has compiled its shader variants (it allocates
+// while it does, through this operator new as well).
 void BM_Level8FrameAllocations(benchmark::State& state) {
     const bool drawn = state.range(0) != 0;
     LevelScene s(8, 0, drawn);
@@ -155,6 +157,8 @@ void BM_Level8FrameAllocations(benchmark::State& state) {
         return;
     }
     std::uint64_t allocations = 0, counted = 0;
+    s.startRun();
+    for (int i = 0; i < 240; ++i) s.frame();
     for (auto _ : state) {
         state.PauseTiming();
         s.startRun();

@@ -56,9 +56,12 @@ TweenHandle Tweens::create(SceneObject& target, Kind kind, float duration, Slot*
         free_.pop_back();
         Slot& s = slot(index);
         auto path = std::move(s.path);  // keeps its capacity for the next shake
+        // The last tween's shared state, when no handle holds it any more, serves again.
+        auto state = s.state.use_count() == 1 ? std::move(s.state) : nullptr;
         s = Slot{};
         s.path = std::move(path);
         s.path.clear();
+        s.state = std::move(state);
     } else {
         index = static_cast<std::uint32_t>(pool_.size());
         pool_.push_back(std::make_unique<Slot>());
@@ -67,7 +70,10 @@ TweenHandle Tweens::create(SceneObject& target, Kind kind, float duration, Slot*
         if (free_.capacity() < pool_.size()) free_.reserve(pool_.size() * 2);
     }
     Slot& s = slot(index);
-    s.state = std::make_shared<detail::TweenState>();
+    if (s.state)
+        *s.state = detail::TweenState{};
+    else
+        s.state = std::make_shared<detail::TweenState>();
     s.state->owner = this;
     s.state->slot = index;
     s.target = target.handle();
@@ -109,7 +115,8 @@ void Tweens::end(Slot& s, Status status) {
 
 void Tweens::release(std::uint32_t i) {
     Slot& s = slot(i);
-    s.state.reset();
+    // The state stays with the slot (ended: a handle still holding it reads Completed or Killed);
+    // create() takes it again only if no handle holds it by then.
     s.target.reset();
     s.guard.reset();
     s.get = nullptr;
