@@ -188,7 +188,7 @@ void Renderer::drawScene(Camera& camera, glm::ivec2 size) {
         }
         const Material& m = *r->material;
         float depth = glm::dot(center - camPos, camFwd);
-        (m.transparent ? transparent_ : opaque_).push_back({r, model, depth});
+        (m.transparent ? transparent_ : opaque_).push_back({r, model, depth, depth - radius});
     }
     std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
         if (a.renderer->mesh != b.renderer->mesh) return a.renderer->mesh->id() < b.renderer->mesh->id();
@@ -242,14 +242,22 @@ void Renderer::drawScene(Camera& camera, glm::ivec2 size) {
     auto drawItem = [&](const Item& it) { drawRun(&it, 1); };
 
     glDisable(GL_BLEND);
+    // Runs go out front to back by their nearest item, so that what stands in front is shaded
+    // first and what it hides fails the depth test instead of being shaded and covered.
+    runs_.clear();
     for (std::size_t i = 0; i < opaque_.size();) {
         std::size_t j = i + 1;
+        float nearest = opaque_[i].nearest;
         while (j < opaque_.size() && opaque_[j].renderer->mesh == opaque_[i].renderer->mesh &&
                opaque_[j].renderer->material == opaque_[i].renderer->material)
-            ++j;
-        drawRun(&opaque_[i], j - i);
+            nearest = std::min(nearest, opaque_[j++].nearest);
+        runs_.push_back({i, j - i, nearest});
         i = j;
     }
+    std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) {
+        return a.nearest != b.nearest ? a.nearest < b.nearest : a.first < b.first;
+    });
+    for (const Run& run : runs_) drawRun(&opaque_[run.first], run.count);
 
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);

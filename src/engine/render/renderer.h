@@ -115,7 +115,14 @@ private:
         MeshRenderer* renderer;
         glm::mat4 model;
         float depth;
+        float nearest;  // depth of its bounding sphere's nearest point
     };
+    // A run of opaque items with one mesh and material: one instanced draw.
+    struct Run {
+        std::size_t first, count;
+        float nearest;
+    };
+    std::vector<Run> runs_;
     struct Shadow {
         glm::vec3 position;
         float radius;
