@@ -49,6 +49,13 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
     return a->trigger || b->trigger || a->body || b->body;
 }
 
+btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
 PhysicsBackend::PhysicsBackend() {
     world.setForceUpdateAllAabbs(false);
     // The standing set is rebuilt top-down after each burst of insertions (see fixedStep), so it
