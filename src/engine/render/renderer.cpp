@@ -199,33 +199,45 @@ void Renderer::drawScene(Camera& camera, glm::ivec2 size) {
                      [](const Item& a, const Item& b) { return a.depth > b.depth; });
 
     const auto& mp = device_->meshProgram();
-    GLuint white = device_->texture(Sprites::texture("white"));
+    const auto& plain = device_->plainMeshProgram();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     // The view keeps +x on the screen's right, which mirrors the frame: fronts come out clockwise.
     glFrontFace(GL_CW);
-    glUseProgram(mp.id);
-    glUniformMatrix4fv(mp.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glm::vec3 ld = glm::length(lighting.direction) > 0 ? glm::normalize(lighting.direction) : glm::vec3(0, -1, 0);
-    glUniform3fv(mp.lightDir, 1, glm::value_ptr(ld));
-    glUniform3fv(mp.lightColor, 1, glm::value_ptr(lighting.color));
-    glUniform3fv(mp.ambient, 1, glm::value_ptr(lighting.ambient));
-    glUniform3fv(mp.cameraPos, 1, glm::value_ptr(camPos));
-    setFog(mp.fogColor, mp.fogRange, lighting, fogColor);
-    glUniform1i(mp.tex, 0);
+    // The frame's uniforms, once per program and frame.
+    const gl::MeshProgram* current = nullptr;
+    bool prepared[2] = {false, false};
+    auto use = [&](const gl::MeshProgram& p) {
+        if (current == &p) return;
+        current = &p;
+        glUseProgram(p.id);
+        bool& done = prepared[&p == &plain ? 1 : 0];
+        if (done) return;
+        done = true;
+        glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3fv(p.lightDir, 1, glm::value_ptr(ld));
+        glUniform3fv(p.lightColor, 1, glm::value_ptr(lighting.color));
+        glUniform3fv(p.ambient, 1, glm::value_ptr(lighting.ambient));
+        glUniform3fv(p.cameraPos, 1, glm::value_ptr(camPos));
+        setFog(p.fogColor, p.fogRange, lighting, fogColor);
+        glUniform1i(p.tex, 0);
+    };
     glActiveTexture(GL_TEXTURE0);
 
     // Runs of the same mesh and material go out as one instanced draw.
     auto drawRun = [&](const Item* first, std::size_t count) {
         const Material& m = *first->renderer->material;
         const gl::MeshBuffers& mb = device_->mesh(first->renderer->mesh);
-        glBindTexture(GL_TEXTURE_2D, m.mainTexture ? device_->texture(m.mainTexture) : white);
-        glUniform4fv(mp.color, 1, glm::value_ptr(m.color));
-        glUniform4f(mp.uvTransform, m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
-        glUniform1i(mp.lit, m.lit ? 1 : 0);
-        glUniform3f(mp.fogRange, lighting.fogStart, lighting.fogEnd, lighting.fog && m.fog ? 1.0f : 0.0f);
+        const gl::MeshProgram& p = m.mainTexture ? mp : plain;
+        use(p);
+        if (m.mainTexture) glBindTexture(GL_TEXTURE_2D, device_->texture(m.mainTexture));
+        glUniform4fv(p.color, 1, glm::value_ptr(m.color));
+        glUniform4f(p.uvTransform, m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
+        glUniform1i(p.lit, m.lit ? 1 : 0);
+        glUniform3f(p.fogRange, lighting.fogStart, lighting.fogEnd, lighting.fog && m.fog ? 1.0f : 0.0f);
         if (m.doubleSided)
             glDisable(GL_CULL_FACE);
         else
@@ -263,8 +275,8 @@ void Renderer::drawScene(Camera& camera, glm::ivec2 size) {
     glDepthMask(GL_FALSE);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     drawShadows(viewProj);
-    // drawShadows switched programs; back to the mesh program for transparent meshes.
-    glUseProgram(mp.id);
+    // drawShadows switched programs; transparent meshes pick theirs again.
+    current = nullptr;
     for (const Item& it : transparent_) {
         if (it.renderer->material->additive)
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
