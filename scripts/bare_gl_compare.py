@@ -11,6 +11,7 @@ presented frame (the moment its "First frame shown" line arrives), resident memo
 Windows go to SDL_VIDEODRIVER (offscreen unless set); the game gets a scratch data directory.
 """
 import os
+import select
 import statistics
 import subprocess
 import sys
@@ -40,12 +41,20 @@ def rss_mb(pid):
 
 def measure(cmd, env):
     start = time.monotonic()
-    p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, text=True)
+    p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
     first = None
-    for line in p.stdout:
-        if "First frame shown" in line:
-            first = time.monotonic() - start
+    buffered = b""
+    deadline = start + 4.0
+    while first is None and time.monotonic() < deadline:
+        ready, _, _ = select.select([p.stdout], [], [], max(0.0, deadline - time.monotonic()))
+        if not ready:
             break
+        chunk = os.read(p.stdout.fileno(), 4096)
+        if not chunk:
+            break
+        buffered += chunk
+        if b"First frame shown" in buffered:
+            first = time.monotonic() - start
     time.sleep(max(0.0, 4.0 - (time.monotonic() - start)))
     rss = rss_mb(p.pid)
     c0, t0 = cpu_seconds(p.pid), time.monotonic()
@@ -53,6 +62,8 @@ def measure(cmd, env):
     cpu = (cpu_seconds(p.pid) - c0) / (time.monotonic() - t0)
     p.kill()
     p.wait()
+    if first is None:
+        print(f"{cmd[0]}: no first-frame line within 4 s", file=sys.stderr)
     return first, rss, cpu
 
 
