@@ -20,6 +20,7 @@
 #include "remote/remote_settings.h"
 #include "runner/player_controller.h"
 #include "shell/message.h"
+#include "shell/pause_menu.h"
 #include "shell/ui_manager.h"
 
 namespace zavtik {
@@ -66,6 +67,11 @@ struct Interface {
     LevelCompletePanel* levelComplete = nullptr;
     // Cross-promotion
     engine::Button* moreGamesButton = nullptr;
+    // Pause
+    SceneObject* pauseButton = nullptr;
+    SceneObject* pausePanel = nullptr;
+    engine::Button* resumeButton = nullptr;
+    engine::Button* pauseHomeButton = nullptr;
 };
 
 void buildHomePanel(World& w, SceneObject& home, Interface& ui) {
@@ -116,6 +122,20 @@ void buildGamePlayPanel(World& w, SceneObject& play, Interface& ui) {
     disc.color = colors::sun;
     ui.gamePlayLevelText = &ui::label(w, badge, "gamePlayLevelText", "1", 80, {{0.5f, 0.5f}, {0, 4}, {150, 150}},
                                       colors::ink);
+
+    // Pause: the control top right (the saved coin total is hidden during a run), and the
+    // panel over the play view, which takes every click while it shows.
+    ui.pauseButton = &ui::iconButton(w, play, "PauseButton", {{1.0f, 1.0f}, {-110, -115}, {130, 130}}, colors::ink,
+                                     "pause")
+                          .object();
+    ui.pausePanel = &ui::panel(w, play, "PausePanel", glm::vec4(0.05f, 0.07f, 0.16f, 0.78f));
+    ui::label(w, *ui.pausePanel, "pauseTitle", "PAUSED", 130, {{0.5f, 0.5f}, {0, 330}, {900, 180}});
+    ui.resumeButton = &ui::button(w, *ui.pausePanel, "ResumeButton", {{0.5f, 0.5f}, {0, 40}, {620, 190}},
+                                  colors::grass, "RESUME", 90);
+    ui.pauseHomeButton = &ui::button(w, *ui.pausePanel, "HomeButton", {{0.5f, 0.5f}, {0, -200}, {460, 150}},
+                                     colors::ink, "HOME", 70);
+    ui::image(w, ui.pauseHomeButton->object(), "icon", "home", {{0.0f, 0.5f}, {70, 0}, {70, 70}});
+    ui.pausePanel->setActive(false);
 }
 
 void buildEndPanels(World& w, Interface& ui) {
@@ -201,6 +221,7 @@ std::vector<Sound> soundTable() {
 
 void buildGameScene(World& w) {
     linkSubsystems();
+    ui::addGameIcons();
     // The shell first: every other manager and the runner use UIManager::I() when enabled.
     auto& shellObj = w.create("UIManager");
     auto& shell = shellObj.add<UIManager>();
@@ -267,6 +288,14 @@ void buildGameScene(World& w) {
     ui.restartButton->onClick.add([shellRef] { shellRef->RestartGame(); });
     auto levelCompleteRef = ui.levelComplete->handleAs<LevelCompletePanel>();
     ui.nextLevelButton->onClick.add([levelCompleteRef] { levelCompleteRef->NextLevelButton(); });
+    // Pause: the menu follows the run and the app's focus.
+    auto& pause = w.create("PauseMenu").add<PauseMenu>();
+    pause.pauseButton = ui.pauseButton->handle();
+    pause.pausePanel = ui.pausePanel->handle();
+    auto pauseRef = pause.handleAs<PauseMenu>();
+    ui.pauseButton->require<engine::Button>().onClick.add([pauseRef] { pauseRef->Pause(); });
+    ui.resumeButton->onClick.add([pauseRef] { pauseRef->Resume(); });
+    ui.pauseHomeButton->onClick.add([pauseRef] { pauseRef->Home(); });
     // Remote settings
     ui.updateButton->onClick.add([shellRef] { shellRef->UpdateButton(); });
     auto updatePanelRef = ui.updatePanel->handle();

@@ -46,4 +46,8 @@ engine::Button& button(engine::World& w, engine::SceneObject& parent, std::strin
 engine::Button& iconButton(engine::World& w, engine::SceneObject& parent, std::string name, const Place& place,
                            glm::vec4 color, std::string iconSprite);
 
+// Paints the game's own icons into the sprite registry once per process: "pause", "home"
+// and "more_games" (four tiles, nothing like the play triangle).
+void addGameIcons();
+
 }  // namespace zavtik::ui
