@@ -1,4 +1,6 @@
 // Pausing a run through the real binary, and the screens at every window shape.
+#include <algorithm>
+
 #include "e2e/cli_fixture.h"
 
 using e2e::Cli;
@@ -44,4 +46,21 @@ TEST_F(Cli, FocusLossPausesARunThatStaysPausedUntilResume) {
     EXPECT_NE(r.out.find("Return reminder sent for"), std::string::npos);
     EXPECT_NE(r.out.find("Run paused"), std::string::npos);
     EXPECT_NE(r.out.find("Run resumed"), std::string::npos);
+}
+
+TEST_F(Cli, AWindowedRunWithoutADisplaySaysSoInOneLineAndFails) {
+    const auto err = dir_ / "err.txt";
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" + std::string(ZAVTIK_BIN) +
+                            "' --frames 5 >/dev/null 2>'" + err.string() + "'";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    const std::string text = slurp(err);
+    EXPECT_NE(text.find("no display found"), std::string::npos) << text;
+    EXPECT_NE(text.find("--headless"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    // Headless needs no display.
+    const std::string headless = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy '" +
+                                 std::string(ZAVTIK_BIN) + "' --headless --frames 3 >/dev/null 2>&1";
+    EXPECT_EQ(std::system(headless.c_str()), 0);
 }
