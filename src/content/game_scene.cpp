@@ -75,9 +75,18 @@ struct Interface {
 };
 
 void buildHomePanel(World& w, SceneObject& home, Interface& ui) {
+    ui::label(w, home, "titleShadow", "ZAVTIK", 170, {{0.5f, 1.0f}, {8, -340}, {1000, 220}},
+              glm::vec4(0.13f, 0.15f, 0.24f, 0.45f));
     ui::label(w, home, "title", "ZAVTIK", 170, {{0.5f, 1.0f}, {0, -330}, {1000, 220}}, colors::white);
-    ui::label(w, home, "subtitle", "swipe . dodge . collect", 54, {{0.5f, 1.0f}, {0, -470}, {1000, 80}},
-              glm::vec4(1, 1, 1, 0.85f));
+    // The tagline sits on a dark pill: white on the bright sky alone is too faint to read.
+    auto& taglinePill = ui::node(w, home, "taglinePill", {{0.5f, 1.0f}, {0, -470}, {720, 90}});
+    auto& taglineBack = taglinePill.add<engine::Image>();
+    taglineBack.color = colors::shade;
+    taglineBack.cornerRadius = 45;
+    taglineBack.raycastTarget = false;
+    ui::label(w, taglinePill, "subtitle", "swipe . dodge . collect", 50, {{0.5f, 0.5f}, {0, 2}, {700, 80}},
+              colors::white)
+        .wrap = false;
     auto& levelPill = ui::node(w, home, "levelPill", {{0.5f, 0.0f}, {0, 1150}, {520, 140}});
     auto& pill = levelPill.add<engine::Image>();
     pill.color = colors::shade;
@@ -92,21 +101,22 @@ void buildHomePanel(World& w, SceneObject& home, Interface& ui) {
     ui.colorButton = &ui::iconButton(w, home, "ColorButton", {{1.0f, 0.0f}, {-150, 250}, {170, 170}},
                                      colors::coral, "palette");
     // The settings button and its fan: sub-buttons sit under it and slide down when opened.
-    auto& settings = ui::node(w, home, "Settings", {{0.0f, 1.0f}, {110, -110}, {130, 130}});
-    auto& fan = ui::node(w, settings, "fan", {{0.5f, 0.5f}, {0, 0}, {130, 130}});
-    ui.soundButton = &ui::iconButton(w, fan, "soundButton", {{0.5f, 0.5f}, {0, 0}, {104, 104}}, colors::sky,
+    // Sizes keep a gap between neighbours at the fan's 110-unit steps.
+    auto& settings = ui::node(w, home, "Settings", {{0.0f, 1.0f}, {110, -110}, {110, 110}});
+    auto& fan = ui::node(w, settings, "fan", {{0.5f, 0.5f}, {0, 0}, {110, 110}});
+    ui.soundButton = &ui::iconButton(w, fan, "soundButton", {{0.5f, 0.5f}, {0, 0}, {96, 96}}, colors::sky,
                                      "sound_on");
-    ui.vaibrateButton = &ui::iconButton(w, fan, "vaibrateButton", {{0.5f, 0.5f}, {0, 0}, {104, 104}},
+    ui.vaibrateButton = &ui::iconButton(w, fan, "vaibrateButton", {{0.5f, 0.5f}, {0, 0}, {96, 96}},
                                         colors::sky, "vibration_on");
     for (auto* b : {ui.soundButton, ui.vaibrateButton}) {
         b->object().setActive(false);
         ui.fanButtons.push_back(&b->object().require<engine::UiRect>());
     }
     // Cross-promotion: the fan's third button opens the sister games' panel.
-    ui.moreGamesButton = &ui::iconButton(w, fan, "MoreGames", {{0.5f, 0.5f}, {0, 0}, {104, 104}}, colors::sky, "play");
+    ui.moreGamesButton = &ui::iconButton(w, fan, "MoreGames", {{0.5f, 0.5f}, {0, 0}, {96, 96}}, colors::sun, "more_games");
     ui.moreGamesButton->object().setActive(false);
     ui.fanButtons.push_back(&ui.moreGamesButton->object().require<engine::UiRect>());
-    ui.settingButton = &ui::iconButton(w, settings, "SettingButton", {{0.5f, 0.5f}, {0, 0}, {130, 130}},
+    ui.settingButton = &ui::iconButton(w, settings, "SettingButton", {{0.5f, 0.5f}, {0, 0}, {110, 110}},
                                        colors::ink, "settings");
 }
 

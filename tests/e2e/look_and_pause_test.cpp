@@ -64,3 +64,66 @@ TEST_F(Cli, AWindowedRunWithoutADisplaySaysSoInOneLineAndFails) {
                                  std::string(ZAVTIK_BIN) + "' --headless --frames 3 >/dev/null 2>&1";
     EXPECT_EQ(std::system(headless.c_str()), 0);
 }
+
+// Screenshots of every screen at every shape, each opened by a script the way a player would.
+// The pictures go to ZAVTIK_SHOTS_DIR when it is set (docs/ keeps those of 540x960), else to
+// the test's scratch directory. Where each control sits is checked in tests/content.
+namespace {
+
+struct ShotScreen {
+    const char* name;
+    const char* script;
+    int fps, frames;
+    const char* panel;  // shown in the last frame
+};
+
+const ShotScreen kShotScreens[] = {
+    {"home", "", 60, 20, "Canvas/HomePanel"},
+    {"settings", "1 click SettingButton\n", 60, 25, "Canvas/HomePanel/Settings/fan/MoreGames"},
+    {"shop", "1 click ShopButton\n", 60, 20, "Canvas/ShopPanel"},
+    {"more-games", "1 click SettingButton\n25 click MoreGames\n", 60, 30, "Canvas/moreGamePanel"},
+    {"play", "1 click StartGame\n", 20, 60, "Canvas/GamePlayPanel/PauseButton"},
+    {"pause", "1 click StartGame\n20 click PauseButton\n", 20, 30, "Canvas/GamePlayPanel/PausePanel"},
+    // Level 1 at 20 frames a second: straight on ends on the crates; a swipe to the right lane
+    // before them reaches the castle.
+    {"game-over", "1 click StartGame\n", 20, 360, "Canvas/GameOverPanel"},
+    {"castle", "1 click StartGame\n200 swipe right\n", 20, 330, "Canvas/GamePlayPanel"},
+    {"level-complete", "1 click StartGame\n200 swipe right\n", 20, 440, "Canvas/LevelCompletePanel"},
+};
+
+// Width and height from a PNG's header; {0, 0} when it is not one.
+std::pair<int, int> pngSize(const std::string& bytes) {
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {0, 0};
+    auto be = [&](std::size_t at) {
+        return (static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+               (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+    };
+    return {be(16), be(20)};
+}
+
+class Shots : public Cli, public ::testing::WithParamInterface<const char*> {};
+
+}  // namespace
+
+TEST_P(Shots, EveryScreenIsDrawnAtThisShape) {
+    const std::string size = GetParam();
+    const char* keep = std::getenv("ZAVTIK_SHOTS_DIR");
+    const e2e::fs::path out = keep && *keep ? e2e::fs::path(keep) : dir_;
+    e2e::fs::create_directories(out);
+    const int w = std::stoi(size.substr(0, size.find('x'))), h = std::stoi(size.substr(size.find('x') + 1));
+    for (const ShotScreen& s : kShotScreens) {
+        const auto script = write(std::string(s.name) + ".txt", std::string(s.script) + std::to_string(s.frames - 1) + " dump\n");
+        const auto png = out / ("screen-" + size + "-" + s.name + ".png");
+        auto r = run("--headless --seed 1 --size " + size + " --fps " + std::to_string(s.fps) + " --frames " +
+                     std::to_string(s.frames) + " --script '" + script.string() + "' --screenshot '" + png.string() + "'");
+        ASSERT_EQ(r.code, 0) << s.name << ": " << r.err;
+        EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << s.name << ": " << r.out.substr(0, 1500);
+        auto d = dumpsOf(r);
+        ASSERT_EQ(d.size(), 1u) << s.name;
+        EXPECT_TRUE(active(d[0], s.panel)) << s.name << " did not open";
+        EXPECT_EQ(pngSize(slurp(png)), std::make_pair(w, h)) << s.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, Shots, ::testing::Values("540x960", "720x1280", "1080x2340", "1536x2048", "1280x720"),
+                         [](const auto& info) { return std::string(info.param); });
