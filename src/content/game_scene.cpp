@@ -4,6 +4,7 @@
 
 #include "content/ad_overlay.h"
 #include "audio/audio_manager.h"
+#include "content/character_studio.h"
 #include "content/characters.h"
 #include "content/end_screens.h"
 #include "content/level_templates.h"
@@ -255,11 +256,14 @@ void buildGameScene(World& w) {
 
     // Shop previews, one per character number; the shop fills them with the models.
     auto& previews = w.create("ShopPreviews");
+    auto& studio = previews.add<CharacterStudio>();
     for (int i = 0; i < 10; ++i) {
         auto& p = w.create("Character" + std::to_string(i), &previews);
         p.setActive(false);
         shell.shopPlayerObjs.push_back(p.handle());
+        studio.previews.push_back(p.handle());
     }
+    studio.models = characterTemplates();
 
     Interface ui = buildInterface(w);
     for (auto* p : ui.panels) shell.allPanels.push_back(p->handle());
@@ -290,6 +294,9 @@ void buildGameScene(World& w) {
     ui.shopButton->onClick.add([shellRef] { shellRef->ShopButton(); });
     ui.backButton->onClick.add([shellRef] { shellRef->BackButton(); });
     ui.colorButton->onClick.add([shellRef] { shellRef->ColorButton(); });
+    auto studioRef = studio.handleAs<CharacterStudio>();
+    ui.colorButton->onClick.add([studioRef] { studioRef->RefreshColour(); });  // after the runner's recolour
+    ui.colorButton->object().add<PaletteLook>().onColor = colors::coral;
     // Shop
     ui.getCoinButton->onClick.add([shellRef] { shellRef->GetCoinButton(); });
     // Cross-promotion

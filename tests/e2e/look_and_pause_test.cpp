@@ -81,6 +81,8 @@ const ShotScreen kShotScreens[] = {
     {"home", "", 60, 20, "Canvas/HomePanel"},
     {"settings", "1 click SettingButton\n", 60, 25, "Canvas/HomePanel/Settings/fan/MoreGames"},
     {"shop", "1 click ShopButton\n", 60, 20, "Canvas/ShopPanel"},
+    // The same character in another colour: the palette first, then the shop.
+    {"shop-recoloured", "1 click ColorButton\n3 click ShopButton\n", 60, 20, "Canvas/ShopPanel/shopStage/shopModel"},
     {"more-games", "1 click SettingButton\n25 click MoreGames\n", 60, 30, "Canvas/moreGamePanel"},
     {"play", "1 click StartGame\n", 20, 60, "Canvas/GamePlayPanel/PauseButton"},
     {"pause", "1 click StartGame\n20 click PauseButton\n", 20, 30, "Canvas/GamePlayPanel/PausePanel"},
