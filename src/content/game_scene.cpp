@@ -1,5 +1,9 @@
 #include "content/game_scene.h"
 
+#include "content/juice.h"
+#include "engine/render/particle_system.h"
+#include "runner/player.h"
+
 #include <string>
 
 #include "content/ad_overlay.h"
@@ -73,7 +77,13 @@ struct Interface {
     SceneObject* pausePanel = nullptr;
     engine::Button* resumeButton = nullptr;
     engine::Button* pauseHomeButton = nullptr;
+    engine::Button* motionButton = nullptr;
+    // Juice
+    engine::Image* hitFlash = nullptr;
+    SceneObject* runCoins = nullptr;
 };
+
+std::string motionCaption() { return RunJuice::ReducedMotion() ? "REDUCED MOTION: ON" : "REDUCED MOTION: OFF"; }
 
 void buildHomePanel(World& w, SceneObject& home, Interface& ui) {
     ui::label(w, home, "titleShadow", "ZAVTIK", 170, {{0.5f, 1.0f}, {8, -340}, {1000, 220}},
@@ -134,6 +144,13 @@ void buildGamePlayPanel(World& w, SceneObject& play, Interface& ui) {
     ui.gamePlayLevelText = &ui::label(w, badge, "gamePlayLevelText", "1", 80, {{0.5f, 0.5f}, {0, 4}, {150, 150}},
                                       colors::ink);
 
+    // The hit's flash, under the pause panel.
+    auto& flash = ui::panel(w, play, "hitFlash", glm::vec4(1, 1, 1, 0));
+    ui.hitFlash = &flash.add<engine::Image>();
+    ui.hitFlash->color = glm::vec4(1, 1, 1, 0);
+    ui.hitFlash->raycastTarget = false;
+    ui.runCoins = &coins;
+
     // Pause: the control top right (the saved coin total is hidden during a run), and the
     // panel over the play view, which takes every click while it shows.
     ui.pauseButton = &ui::iconButton(w, play, "PauseButton", {{1.0f, 1.0f}, {-110, -115}, {130, 130}}, colors::ink,
@@ -146,6 +163,9 @@ void buildGamePlayPanel(World& w, SceneObject& play, Interface& ui) {
     ui.pauseHomeButton = &ui::button(w, *ui.pausePanel, "HomeButton", {{0.5f, 0.5f}, {0, -200}, {460, 150}},
                                      colors::ink, "HOME", 70);
     ui::image(w, ui.pauseHomeButton->object(), "icon", "home", {{0.0f, 0.5f}, {70, 0}, {70, 70}});
+    // The one switch for players who want less motion: every effect of RunJuice.
+    ui.motionButton = &ui::button(w, *ui.pausePanel, "MotionButton", {{0.5f, 0.5f}, {0, -400}, {620, 120}},
+                                  glm::vec4(0.3f, 0.33f, 0.48f, 1.0f), motionCaption(), 42);
     ui.pausePanel->setActive(false);
 }
 
@@ -333,6 +353,22 @@ void buildGameScene(World& w) {
     auto& runner = buildRunner(w);
     attachCameraFollow(*w.mainCamera(), runner);
     buildProgressBar(w, *ui.panels[static_cast<int>(DisplayPanel::GamePlayPanel)]);
+
+    // Juice: effects on the runner and the counters, after the runner so its listeners go first.
+    auto& juice = w.create("RunJuice").add<RunJuice>();
+    juice.player = runner.require<Player>().handleAs<Player>();
+    juice.dust = juiceDust(w, runner).handleAs<engine::ParticleSystem>();
+    juice.sparkle = juiceSparkle(w, runner).handleAs<engine::ParticleSystem>();
+    juice.flash = ui.hitFlash->handleAs<engine::Image>();
+    juice.runCounter = ui.runCoins->require<engine::UiRect>().handleAs<engine::UiRect>();
+    juice.runCounterText = ui.gamePlayCoinText->handleAs<engine::Text>();
+    juice.totalCounter = ui.coinPanel->require<engine::UiRect>().handleAs<engine::UiRect>();
+    juice.totalCounterText = ui.coinText->handleAs<engine::Text>();
+    auto motionText = ui.motionButton->object().require("caption").require<engine::Text>().handleAs<engine::Text>();
+    ui.motionButton->onClick.add([motionText] {
+        RunJuice::SetReducedMotion(!RunJuice::ReducedMotion());
+        motionText->text = motionCaption();
+    });
 }
 
 void registerGameScene(World& world) { world.registerScene(kGameSceneIndex, buildGameScene); }
