@@ -84,13 +84,13 @@ const ShotScreen kShotScreens[] = {
     // The same character in another colour: the palette first, then the shop.
     {"shop-recoloured", "1 click ColorButton\n3 click ShopButton\n", 60, 20, "Canvas/ShopPanel/shopStage/shopModel"},
     {"more-games", "1 click SettingButton\n25 click MoreGames\n", 60, 30, "Canvas/moreGamePanel"},
-    {"play", "1 click StartGame\n", 20, 60, "Canvas/GamePlayPanel/PauseButton"},
-    {"pause", "1 click StartGame\n20 click PauseButton\n", 20, 30, "Canvas/GamePlayPanel/PausePanel"},
-    // Level 1 at 20 frames a second: straight on ends on the crates; a swipe to the right lane
-    // before them reaches the castle.
-    {"game-over", "1 click StartGame\n", 20, 360, "Canvas/GameOverPanel"},
-    {"castle", "1 click StartGame\n200 swipe right\n", 20, 330, "Canvas/GamePlayPanel"},
-    {"level-complete", "1 click StartGame\n200 swipe right\n", 20, 440, "Canvas/LevelCompletePanel"},
+    {"play", "1 click StartGame\n", 10, 30, "Canvas/GamePlayPanel/PauseButton"},
+    {"pause", "1 click StartGame\n10 click PauseButton\n", 10, 15, "Canvas/GamePlayPanel/PausePanel"},
+    // Level 1 at 10 frames a second (few frames to draw): straight on ends on the crates; a
+    // swipe to the right lane before them reaches the castle.
+    {"game-over", "1 click StartGame\n", 10, 175, "Canvas/GameOverPanel"},
+    {"castle", "1 click StartGame\n100 swipe right\n", 10, 185, "Canvas/GamePlayPanel"},
+    {"level-complete", "1 click StartGame\n100 swipe right\n", 10, 225, "Canvas/LevelCompletePanel"},
 };
 
 // Width and height from a PNG's header; {0, 0} when it is not one.
