@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ struct Screen {
     std::function<void(GameFixture&)> open;
 };
 
-void showPanel(GameFixture& g, zavtik::DisplayPanel p) { zavtik::UIManager::I()->PanelON(p); }
+void showPanel(zavtik::DisplayPanel p) { zavtik::UIManager::I()->PanelON(p); }
 
 const std::vector<Screen>& screens() {
     static const std::vector<Screen> s = {
@@ -44,9 +45,9 @@ const std::vector<Screen>& screens() {
         {"pause", "Canvas/GamePlayPanel/PausePanel",
          [](GameFixture& g) { g.click("StartGame"); g.frames(2); g.click("PauseButton"); g.frames(2); }},
         {"level complete", "Canvas/LevelCompletePanel",
-         [](GameFixture& g) { showPanel(g, zavtik::DisplayPanel::LevelCompletePanel); g.frames(2); }},
+         [](GameFixture& g) { showPanel(zavtik::DisplayPanel::LevelCompletePanel); g.frames(2); }},
         {"game over", "Canvas/GameOverPanel",
-         [](GameFixture& g) { showPanel(g, zavtik::DisplayPanel::GameOverPanel); g.frames(2); }},
+         [](GameFixture& g) { showPanel(zavtik::DisplayPanel::GameOverPanel); g.frames(2); }},
         {"update prompt", "Canvas/UpdatePanel",
          [](GameFixture& g) { g.world->find("Canvas/UpdatePanel")->setActive(true); g.frames(1); }},
         {"test ad", "AdOverlay/AdScreen",
@@ -67,8 +68,9 @@ bool overlap(const engine::Rect& a, const engine::Rect& b) {
 }
 
 std::string describe(const engine::Rect& r) {
-    return "[" + std::to_string(int(r.min.x)) + "," + std::to_string(int(r.min.y)) + " - " +
-           std::to_string(int(r.max().x)) + "," + std::to_string(int(r.max().y)) + "]";
+    std::ostringstream s;
+    s << "[" << int(r.min.x) << "," << int(r.min.y) << " - " << int(r.max().x) << "," << int(r.max().y) << "]";
+    return s.str();
 }
 
 }  // namespace
