@@ -1,6 +1,7 @@
 #include "content/game_scene.h"
 
 #include "content/juice.h"
+#include "engine/audio/audio_source.h"
 #include "engine/render/particle_system.h"
 #include "runner/player.h"
 
@@ -333,6 +334,10 @@ void buildGameScene(World& w) {
     ui.pauseButton->require<engine::Button>().onClick.add([pauseRef] { pauseRef->Pause(); });
     ui.resumeButton->onClick.add([pauseRef] { pauseRef->Resume(); });
     ui.pauseHomeButton->onClick.add([pauseRef] { pauseRef->Home(); });
+    // Every sound of the run stops with it (nothing else sounds while paused).
+    pause.OnPause.add([&w] {
+        for (auto* source : w.findComponents<engine::AudioSource>()) source->stop();
+    });
     // Remote settings
     ui.updateButton->onClick.add([shellRef] { shellRef->UpdateButton(); });
     auto updatePanelRef = ui.updatePanel->handle();

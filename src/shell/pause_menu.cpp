@@ -37,6 +37,7 @@ void PauseMenu::Pause() {
     scaleBefore_ = world().time().timeScale;
     world().time().timeScale = 0.0f;
     silenceRun();
+    OnPause.raise();
     engine::logInfo("Run paused");
     showControls();
 }

@@ -7,6 +7,7 @@
 //
 // Losing focus during a run pauses it; gaining focus again does not resume: only the resume
 // control does. Outside a run (the home panel, the shop, the end screens) pausing does nothing.
+#include "core/tasks.h"
 #include "engine/core/world.h"
 
 namespace zavtik {
@@ -18,6 +19,9 @@ public:
     // --- fields (scene)
     engine::Handle<engine::SceneObject> pauseButton;  // in the play view; shown while a run can pause
     engine::Handle<engine::SceneObject> pausePanel;   // the panel with resume and home
+    // Raised as the run pauses, after the sound manager's sources have been stopped; the scene
+    // silences the rest of the run's sounds here (the castle's bangs).
+    Task OnPause;
 
     // --- operations bound to the controls
     void Pause();   // no-op outside a run and when already paused

@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/particle_system.h"
+#include "game_fixture.h"
 #include "runner/runner_fixture.h"
 #include "shell/pause_menu.h"
 
@@ -67,6 +68,21 @@ TEST(Pause, APausedRunStandsStillAndGoesOnWhereItStoodAfterResume) {
     EXPECT_NEAR(r.runnerObj().position().x, 3.0f, 1e-3);  // the lane change finished, no left swipe
     EXPECT_NEAR(r.z(), at.z + 9.0f, 0.3f);
     EXPECT_FLOAT_EQ(r.world->time().timeScale, 1.0f);
+}
+
+TEST(Pause, PausingSilencesEverySoundOfTheRun) {
+    test::GameFixture g;  // the game scene: the sound manager's sources and the castle's
+    ASSERT_TRUE(g.click("StartGame"));
+    g.frames(2);
+    auto sources = g.world->findComponents<engine::AudioSource>();
+    ASSERT_GE(sources.size(), 3u);
+    const auto longClip = engine::shareClip({"long", std::vector<float>(44100, 0.1f)});
+    for (auto* s : sources) s->playOneShot(longClip);
+    int playing = 0;
+    for (auto* s : sources) playing += s->isPlaying() ? 1 : 0;
+    ASSERT_GE(playing, 3);
+    ASSERT_TRUE(g.click("PauseButton"));
+    for (auto* s : sources) EXPECT_FALSE(s->isPlaying()) << s->object().path();
 }
 
 // A hurried player: quick repeated and opposite inputs on a run that is on.
