@@ -196,9 +196,10 @@ TEST(RemoteConfigClient, TheShippedFilesAreGoodConfigurations) {
               "http://127.0.0.1:8642/config");
 }
 
-TEST(RemoteConfigServer, AnswersOnlyWithAGoodFile) {
+TEST(RemoteConfigServer, ServesAnyJsonObjectAsWrittenAndRefusesTheRest) {
     TempDir dir;
-    dir.write("config.json", R"({"Colour": "red"})");
+    const std::string nextRelease = R"({"ADS_Source": 2, "Colour": "red"})";
+    dir.write("config.json", nextRelease);
     RemoteConfigServer server(dir.file("config.json"));
     const int port = server.start(0);
     ASSERT_GT(port, 0);
@@ -206,15 +207,16 @@ TEST(RemoteConfigServer, AnswersOnlyWithAGoodFile) {
     client.set_connection_timeout(2);
     client.set_read_timeout(2);
     engine::LogCapture cap;
+    auto served = client.Post("/config", "{}", "application/json");
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->status, 200);
+    EXPECT_EQ(served->body, nextRelease);  // a key for a newer release goes out too
+    EXPECT_TRUE(cap.contains("ignored 1 unknown key: \"Colour\""));
+    dir.write("config.json", "[1]");  // read again on every request
     auto bad = client.Post("/config", "{}", "application/json");
     ASSERT_TRUE(bad);
     EXPECT_EQ(bad->status, 500);
-    EXPECT_TRUE(cap.contains("unknown key \"Colour\""));
-    dir.write("config.json", kGood);  // read again on every request
-    auto good = client.Post("/config", "{}", "application/json");
-    ASSERT_TRUE(good);
-    EXPECT_EQ(good->status, 200);
-    EXPECT_EQ(nlohmann::json::parse(good->body), nlohmann::json::parse(kGood));
+    EXPECT_TRUE(cap.contains("not a JSON object"));
     EXPECT_EQ(server.requests(), 2);
 }
 
