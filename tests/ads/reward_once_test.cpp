@@ -2,6 +2,9 @@
 // one whose scene is gone is dropped; and one banner slot shared by the three networks.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
+
 #include "ads_fixture.h"
 
 using test::AdsWorld;
@@ -99,4 +102,40 @@ TEST(BannerSlot, OnlyTheChosenNetworkShowsABannerAndThePromoPanelHidesAndRestore
         EXPECT_EQ(w.screen.bannerIds.size(), 1u);
         EXPECT_TRUE(w.screen.bannerOf(network));
     }
+}
+
+// Bursts of ad events in a seeded order: fills and failures, views watched, skipped and closed,
+// rewards arriving from the networks' threads after their ad closed, reloads and banner choices
+// in between. Run under the thread and address sanitizers too. Whatever the order: never more
+// payments than reward requests, never two at once for one request, and one banner at most.
+TEST(AdsBurst, ASeededStormOfEventsPaysAtMostOncePerRequestAndKeepsOneBanner) {
+    zavtik::sandbox::NetworkConfig flaky = test::instant(0.6);
+    flaky.networkErrorRate = 0.1;
+    flaky.showFailureRate = 0.2;
+    AdsWorld w(AdsWorld::all(flaky));
+    std::mt19937 rng(20261223);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    int requests = 0, paid = 0;
+    for (int step = 0; step < 400; ++step) {
+        switch (pick(9)) {
+            case 0: w.ads().SetCurentADSource(pick(6), pick(2) == 0, pick(2)); break;
+            case 1: w.ads().RequestADS(); break;
+            case 2:
+                ++requests;
+                w.ads().RewardADShow(Task([&paid, times = std::make_shared<int>(0)] {
+                    ++paid;
+                    EXPECT_EQ(++*times, 1) << "one request paid twice";
+                }));
+                break;
+            case 3: w.ads().IntertitialShow(); break;
+            case 4: w.screen.watch(); break;
+            case 5: w.screen.close(pick(2) == 0); break;
+            case 6: w.ads().BannerADSLoad(pick(5)); break;
+            case 7: w.world->loadScene(0); break;
+            default: w.ads().adFrequency = pick(3); break;
+        }
+        w.settle();
+        EXPECT_LE(w.screen.bannerIds.size(), 1u) << "step " << step;
+    }
+    EXPECT_LE(paid, requests);
 }
