@@ -115,6 +115,7 @@ void ADSManager::SetCurentADSource(ADSource source, bool isAlter, FirstADShow fi
 }
 
 void ADSManager::SetSourceActions(Task interstitial, Task reward) {
+    sourceSet_ = true;
     OnAdsourceInterstitial = std::move(interstitial);
     OnAdSourceReward = std::move(reward);
 }
