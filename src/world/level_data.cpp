@@ -48,11 +48,17 @@ public:
         }
         const std::string field = where + "." + key;
         if (!it->is_number_integer()) fail(field, "expected a whole number, found " + quoteJson(*it));
-        // Unsigned values beyond the signed range are out of range, not wrapped around.
-        const bool above = it->is_number_unsigned() ? it->get<std::uint64_t>() > static_cast<std::uint64_t>(hi)
-                                                    : it->get<std::int64_t>() > hi;
-        const bool below = !it->is_number_unsigned() && it->get<std::int64_t>() < lo;
-        if (above || below)
+        // The reader keeps numbers >= 0 unsigned: compare them as such, so one beyond the
+        // signed range is out of range rather than wrapped around.
+        bool inRange;
+        if (it->is_number_unsigned()) {
+            const auto u = it->get<std::uint64_t>();
+            inRange = u <= static_cast<std::uint64_t>(hi) && (lo <= 0 || u >= static_cast<std::uint64_t>(lo));
+        } else {
+            const auto n = it->get<std::int64_t>();
+            inRange = n >= lo && n <= hi;
+        }
+        if (!inRange)
             fail(field, "must be from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not " + quoteJson(*it));
         return static_cast<int>(it->get<std::int64_t>());
     }
