@@ -37,7 +37,8 @@ nlohmann::json loadDataFile(std::string_view relative) {
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad()) throw DataError(path + ": file not found or not readable");
     text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos) throw DataError(path + ": the file is empty");
+    if (text.size() <= kDataFileLimits.maxBytes && text.find_first_not_of(" \t\r\n") == std::string::npos)
+        throw DataError(path + ": the file is empty");
     try {
         return engine::data::parseJson(text, path, kDataFileLimits);
     } catch (const engine::data::JsonError& e) {
