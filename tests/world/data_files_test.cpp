@@ -302,7 +302,8 @@ TEST_F(DataFiles, RandomlyDamagedObstacleGroupsLoadOrNameTheFile) {
     for (const char* path : {"Obstacle\\Type_1", "Obstacle\\Type_2"}) {
         const std::string relative = zavtik::resourceFile(path);
         const std::string good = sourceFile(relative);
-        for (const auto& g : json::parse(good)["obstacleTypeDatas"])
+        const json doc = json::parse(good);
+        for (const auto& g : doc["obstacleTypeDatas"])
             for (const auto& n : g["platforms"]) world.registerTemplate(marker(n.get<std::string>()));
         int refused = 0;
         for (const auto& text : mutations(good, 77u, 120)) {
