@@ -47,6 +47,7 @@ public:
     // The run started and ended on exactly one end panel.
     static void expectPlayed(const Result& r) {
         ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err.substr(0, 2000);  // under the sanitizers
         auto d = dumpsOf(r);
         ASSERT_EQ(d.size(), 2u) << r.out.substr(0, 2000);
         EXPECT_EQ(objectAt(d[0], "coinPanel")["activeSelf"], false);
