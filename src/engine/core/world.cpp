@@ -517,7 +517,10 @@ void World::sendTriggerLeft(SceneObject& o, Collider& other) {
     forEachRunning(o, "trigger leave", [&](Component& c) { c.onTriggerLeft(other); });
 }
 
-void World::setFocus(bool focused) { focusQueue_.push_back(focused); }
+void World::setFocus(bool focused) {
+    input_.noteFocus(focused);
+    focusQueue_.push_back(focused);
+}
 
 // --- the frame
 
