@@ -8,6 +8,7 @@
 #include "core/ad_sdk_fb.h"
 #include "core/ad_sdk_ravlo.h"
 #include "core/app_services.h"
+#include "engine/core/answer_tape.h"
 #include "engine/core/log.h"
 #include "core/saved_keys.h"
 #include "shell/ui_manager.h"
@@ -204,7 +205,13 @@ void ADSManager::onFrame() {
     CurrentAdmobSdk().DispatchEvents();
     CurrentFbSdk().DispatchEvents();
     CurrentRavloSdk().DispatchEvents();
-    if (!isRewarded.exchange(false)) return;
+    bool rewarded = isRewarded.exchange(false);
+    // A recorded session keeps the frame of each reward hand-over; its replay uses those.
+    if (engine::AnswerTape* tape = engine::answerTape()) {
+        if (tape->replaying()) rewarded = !tape->due("ads/reward").empty();
+        else if (rewarded) tape->note("ads/reward", "");
+    }
+    if (!rewarded) return;
     OnGetReward.raise();
 }
 

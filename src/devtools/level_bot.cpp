@@ -58,18 +58,33 @@ public:
             std::int64_t score;
             std::int64_t thenJump = 0;  // > 0: a slam, then a jump this many frames later
         };
-        std::vector<Cand> cands;
-        for (std::int64_t f = from; f < h; ++f)
-            for (char d : {'U', 'L', 'R', 'D'}) {
-                if ((d == 'L' && lane == -1) || (d == 'R' && lane == 1)) continue;
-                cands.push_back({{f, d}, std::abs((h - f) - leadOf(d))});
-            }
+        // One list per kind of stroke, each nearest its lead time first, taken in turn.
+        std::vector<std::vector<Cand>> kinds;
+        for (char d : {'U', 'L', 'R', 'D'}) {
+            if ((d == 'L' && lane == -1) || (d == 'R' && lane == 1)) continue;
+            std::vector<Cand> k;
+            for (std::int64_t f = from; f < h; ++f) k.push_back({{f, d}, std::abs((h - f) - leadOf(d))});
+            kinds.push_back(std::move(k));
+        }
         // Two obstacles too close for one jump: come down hard from the first, jump again.
-        for (std::int64_t f = from; f < h; ++f)
-            for (std::int64_t gapFrames : {kSpacing, 2 * kSpacing})
-                if (f + gapFrames < h) cands.push_back({{f, 'D'}, std::abs((h - f - gapFrames) - leadOf('U')) + 4, gapFrames});
-        std::stable_sort(cands.begin(), cands.end(), [](const Cand& a, const Cand& b) { return a.score < b.score; });
-        if (cands.size() > static_cast<std::size_t>(kCandidates)) cands.resize(kCandidates);
+        for (std::int64_t gapFrames : {kSpacing, 2 * kSpacing}) {
+            std::vector<Cand> k;
+            for (std::int64_t f = from; f + gapFrames < h; ++f)
+                k.push_back({{f, 'D'}, std::abs((h - f - gapFrames) - leadOf('U')), gapFrames});
+            kinds.push_back(std::move(k));
+        }
+        std::vector<Cand> cands;
+        for (auto& k : kinds)
+            std::stable_sort(k.begin(), k.end(), [](const Cand& a, const Cand& b) { return a.score < b.score; });
+        for (std::size_t i = 0; cands.size() < static_cast<std::size_t>(kCandidates); ++i) {
+            bool any = false;
+            for (auto& k : kinds)
+                if (i < k.size() && cands.size() < static_cast<std::size_t>(kCandidates)) {
+                    cands.push_back(k[i]);
+                    any = true;
+                }
+            if (!any) break;
+        }
         for (const Cand& c : cands) {
             if (runs_ >= limits_.maxRuns) return false;
             std::size_t before = strokes.size();

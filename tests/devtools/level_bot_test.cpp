@@ -1,4 +1,4 @@
-// The level bot and the validator: every shipped level and a fixed set of generated ones can
+// The level bot and the validator: every shipped level and a fixed set of generated ones (11: two low barriers one segment apart) can
 // be finished; a level made impossible is caught, with the place it fails at.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -31,7 +31,7 @@ const std::vector<LevelVerdict>& shippedAndGenerated() {
     static const std::vector<LevelVerdict> all = [] {
         std::vector<LevelVerdict> v;
         for (int level = 1; level <= 8; ++level) v.push_back(validateLevel(level, 1));
-        for (int level : {9, 10, 12, 13, 15, 16}) v.push_back(validateLevel(level, static_cast<std::uint64_t>(level)));
+        for (int level : {9, 10, 11, 12, 13, 15, 16}) v.push_back(validateLevel(level, static_cast<std::uint64_t>(level)));
         return v;
     }();
     return all;
