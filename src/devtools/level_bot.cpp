@@ -11,6 +11,7 @@ namespace {
 constexpr std::int64_t kWindow = 90;    // frames before a hit where a new stroke may go
 constexpr std::int64_t kSpacing = 5;    // a swipe takes five frames, press to release
 constexpr int kCandidates = 36;         // strokes tried per hit
+constexpr int kStall = 150;             // plays without getting further before giving up
 constexpr std::int64_t kMaxShift = 120; // frames looked at either side for a time margin
 constexpr float kNear = 3.0f;           // units along the track: "at" an obstacle
 
@@ -86,7 +87,7 @@ public:
             if (!any) break;
         }
         for (const Cand& c : cands) {
-            if (runs_ >= limits_.maxRuns) return false;
+            if (runs_ >= limits_.maxRuns || runs_ - furthestAtRun_ > kStall) return false;
             std::size_t before = strokes.size();
             strokes.push_back(c.s);
             if (c.thenJump > 0) strokes.push_back({c.s.frame + c.thenJump, 'U'});
@@ -100,6 +101,7 @@ public:
 
     void noteFailure(const RunResult& r) {
         if (r.endFrame < furthest_.endFrame) return;
+        if (r.endFrame > furthest_.endFrame) furthestAtRun_ = runs_;
         furthest_ = r;
     }
 
@@ -111,6 +113,7 @@ private:
     std::uint64_t seed_;
     BotLimits limits_;
     int runs_ = 0;
+    int furthestAtRun_ = 0;
     RunResult furthest_;
 };
 

@@ -4,7 +4,8 @@
 // (headless runs are exact): when a run is hit, it tries one more stroke in the second and
 // a half before the hit, nearest the lead time each stroke needs first, keeps the first
 // that gets past that obstacle, and goes on; when none does, it takes back its last stroke
-// and tries that one's next alternative.
+// and tries that one's next alternative. It gives up after a number of plays, or after 150
+// plays that got no further than the furthest hit.
 #include <cstdint>
 #include <string>
 #include <vector>
