@@ -93,7 +93,9 @@ std::optional<int> runDevCommand(int argc, char** argv) {
             if (!v || *v < 0) return usage("--seed expects a whole number >= 0, got '" + *s + "'");
             seed = static_cast<std::uint64_t>(*v);
         } else {
-            return usage("'" + std::string(a) + "' does not go with --validate-levels or --level-report");
+            std::string message = "'";
+            message += a;
+            return usage(message + "' does not go with --validate-levels or --level-report");
         }
     }
     if (validate && report) return usage("--validate-levels and --level-report go one at a time");

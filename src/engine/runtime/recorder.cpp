@@ -82,7 +82,10 @@ void Recorder::focusFed(bool gained) { line(std::to_string(frame_) + (gained ? "
 
 void Recorder::note(std::string_view channel, std::string_view payload) {
     std::string text = std::to_string(frame_) + " answer " + std::string(channel);
-    if (!payload.empty()) text += " " + encodeScriptText(payload);
+    if (!payload.empty()) {
+        text += ' ';
+        text += encodeScriptText(payload);
+    }
     line(text);
 }
 
