@@ -106,7 +106,10 @@ std::string usageText() {
            "  --screenshot FILE   write the last frame as PNG (needs --frames)\n"
            "  --log FILE          also write log lines to FILE\n"
            "  --record FILE       write the session as a script that replays it exactly\n"
-           "  --help              show this text\n";
+           "  --help              show this text\n"
+           "Environment:\n"
+           "  ZAVTIK_DATA=DIR     read the game's data files (levels, obstacle groups, ad and\n"
+           "                      remote settings) from DIR instead of the source tree's data/\n";
 }
 
 }  // namespace engine

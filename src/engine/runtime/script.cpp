@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/data/json_reader.h"
+
 namespace engine {
 namespace {
 
@@ -53,15 +55,21 @@ public:
         std::int64_t v = -1;
         auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
         if (ec != std::errc() || end != s.data() + s.size() || v < 0)
-            fail("the frame must be a whole number >= 0, got '" + std::string(s) + "'");
+            fail("the frame must be a whole number >= 0, got '" + quote(s) + "'");
+        // Out of range, not wrapped: a swipe's later frames and every count of frames stay exact.
+        if (v > kMaxScriptFrame)
+            fail("the frame must be at most " + std::to_string(kMaxScriptFrame) + ", got '" + quote(s) + "'");
         return v;
     }
+
+    // A word of the line as quoted in an error: long words are cut.
+    static std::string quote(std::string_view s) { return data::cutText(s, 40); }
 
     float number(std::string_view s, const char* what) const {
         float v = 0;
         auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
         if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v))
-            fail(std::string(what) + " must be a number, got '" + std::string(s) + "'");
+            fail(std::string(what) + " must be a number, got '" + quote(s) + "'");
         return v;
     }
 
@@ -157,7 +165,7 @@ Script parseScript(std::string_view text, const std::string& fileName) {
             else if (d == "down") e.swipe = {0, -1};
             else if (d == "left") e.swipe = {-1, 0};
             else if (d == "right") e.swipe = {1, 0};
-            else p.fail("swipe takes one of up, down, left, right, got '" + std::string(d) + "'");
+            else p.fail("swipe takes one of up, down, left, right, got '" + LineParser::quote(d) + "'");
         } else if (cmd == "click") {
             e.kind = K::Click;
             if (w.size() < 3) p.fail("click takes the NAME of a button's object");
@@ -170,18 +178,18 @@ Script parseScript(std::string_view text, const std::string& fileName) {
             e.name = std::string(w[2]);
             if (w[3] == "down") e.flag = true;
             else if (w[3] == "up") e.flag = false;
-            else p.fail("key takes NAME down|up, got '" + std::string(w[3]) + "'");
+            else p.fail("key takes NAME down|up, got '" + LineParser::quote(w[3]) + "'");
         } else if (cmd == "focus") {
             e.kind = K::Focus;
             p.argCount(w, 1, "focus takes lost|gained");
             if (w[2] == "gained") e.flag = true;
             else if (w[2] == "lost") e.flag = false;
-            else p.fail("focus takes lost|gained, got '" + std::string(w[2]) + "'");
+            else p.fail("focus takes lost|gained, got '" + LineParser::quote(w[2]) + "'");
         } else if (cmd == "recording") {
             e.kind = K::Recording;
             p.argCount(w, 1, "recording takes the format number");
             auto v = parseWhole(w[2]);
-            if (!v || *v < 1) p.fail("recording takes the format number (a whole number >= 1), got '" + std::string(w[2]) + "'");
+            if (!v || *v < 1) p.fail("recording takes the format number (a whole number >= 1), got '" + LineParser::quote(w[2]) + "'");
             if (*v > kRecordingFormat)
                 p.fail("recorded in format " + std::to_string(*v) + ", newer than this build reads (up to " +
                        std::to_string(kRecordingFormat) + ")");
@@ -190,7 +198,7 @@ Script parseScript(std::string_view text, const std::string& fileName) {
             e.kind = K::Seed;
             p.argCount(w, 1, "seed takes a whole number >= 0");
             auto v = parseWhole(w[2]);
-            if (!v) p.fail("seed takes a whole number >= 0, got '" + std::string(w[2]) + "'");
+            if (!v) p.fail("seed takes a whole number >= 0, got '" + LineParser::quote(w[2]) + "'");
             if (e.frame != 0) p.fail("seed belongs to frame 0 (the generator is seeded before the scene loads)");
             e.seed = *v;
         } else if (cmd == "frametime") {
@@ -198,7 +206,7 @@ Script parseScript(std::string_view text, const std::string& fileName) {
             p.argCount(w, 1, "frametime takes the frame's time in seconds");
             e.seconds = p.number(w[2], "the frame time");
             if (!(e.seconds >= 0.0f && e.seconds <= 1.0f))
-                p.fail("frametime takes seconds from 0 to 1, got '" + std::string(w[2]) + "'");
+                p.fail("frametime takes seconds from 0 to 1, got '" + LineParser::quote(w[2]) + "'");
         } else if (cmd == "screen") {
             e.kind = K::Screen;
             p.argCount(w, 2, "screen takes WIDTH HEIGHT in pixels");
@@ -216,7 +224,7 @@ Script parseScript(std::string_view text, const std::string& fileName) {
             e.kind = cmd == "dump" ? K::Dump : K::Quit;
             p.argCount(w, 0, (std::string(cmd) + " takes no arguments").c_str());
         } else {
-            p.fail("unknown command '" + std::string(cmd) +
+            p.fail("unknown command '" + LineParser::quote(cmd) +
                    "' (expected press, move, release, swipe, click, key, focus, dump, quit, recording, seed, frametime, "
                    "screen or answer)");
         }
