@@ -8,6 +8,7 @@
 #include "core/ad_sdk_fb.h"
 #include "core/ad_sdk_ravlo.h"
 #include "core/app_services.h"
+#include "engine/core/answer_tape.h"
 #include "engine/core/log.h"
 #include "core/saved_keys.h"
 #include "shell/ui_manager.h"
@@ -220,9 +221,21 @@ void ADSManager::onFrame() {
     CurrentAdmobSdk().DispatchEvents();
     CurrentFbSdk().DispatchEvents();
     CurrentRavloSdk().DispatchEvents();
+    bool rewarded = isRewarded.exchange(false);
+    bool closed = rewardClosed_.exchange(false);
+    // A recorded session keeps the frames of the reward hand-overs; its replay uses those.
+    if (engine::AnswerTape* tape = engine::answerTape()) {
+        if (tape->replaying()) {
+            rewarded = !tape->due("ads/reward").empty();
+            closed = !tape->due("ads/reward-closed").empty();
+        } else {
+            if (rewarded) tape->note("ads/reward", "");
+            if (closed) tape->note("ads/reward-closed", "");
+        }
+    }
     // A held callback is used once: taken out before it runs, so whatever comes after (an
     // interstitial that presents a rewarded placement, a second event) finds nothing to pay.
-    if (isRewarded.exchange(false)) {
+    if (rewarded) {
         Task pay = std::move(OnGetReward);
         OnGetReward = Task();
         if (pay && world().sceneLoads() != rewardSceneLoads_)
@@ -230,7 +243,7 @@ void ADSManager::onFrame() {
         else
             pay.raise();
     }
-    if (rewardClosed_.exchange(false)) OnGetReward = Task();  // closed without a reward
+    if (closed) OnGetReward = Task();  // closed without a reward
 }
 
 void ADSManager::BannerHide() {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/lib/game_setup.h"
+#include "devtools/dev_commands.h"
 #include "engine/runtime/runtime.h"
 
 namespace {
@@ -73,6 +74,8 @@ void setWindowIcon(SDL_Window* window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The developer's commands (level checks, reports) need no window.
+    if (auto code = zavtik::devtools::runDevCommand(argc, argv)) return *code;
     if (displayMissing(argc, argv)) {
         std::fprintf(stderr,
                      "zavtik: no display found (DISPLAY and WAYLAND_DISPLAY are unset); to run without a window use "

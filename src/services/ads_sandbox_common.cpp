@@ -1,5 +1,7 @@
 #include "services/ads_sandbox_common.h"
 
+#include "engine/core/answer_tape.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -203,10 +205,15 @@ void Server::toMain(const LifeRef& life, std::function<void()> fn) {
 
 std::size_t Server::dispatch() {
     std::vector<MainItem> items;
-    {
+    engine::AnswerTape* tape = engine::answerTape();
+    if (tape && tape->replaying()) {
+        takeRecorded(items, tape->due("ads/" + network_).size());
+    } else {
         std::lock_guard lock(mutex_);
         items.swap(mainQueue_);
     }
+    if (tape && !tape->replaying())
+        for (std::size_t i = 0; i < items.size(); ++i) tape->note("ads/" + network_, "");
     std::size_t ran = 0;
     for (auto& item : items) {
         if (item.life && !item.life->alive) continue;
@@ -220,6 +227,26 @@ std::size_t Server::dispatch() {
         }
     }
     return ran;
+}
+
+// A replay hands over as many events as the recorded session took in this frame, waiting
+// for the network's thread to queue them (bounded: a hand-edited recording may ask for more).
+void Server::takeRecorded(std::vector<MainItem>& items, std::size_t count) {
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (items.size() < count) {
+        {
+            std::lock_guard lock(mutex_);
+            std::size_t n = std::min(count - items.size(), mainQueue_.size());
+            for (std::size_t i = 0; i < n; ++i) items.push_back(std::move(mainQueue_[i]));
+            mainQueue_.erase(mainQueue_.begin(), mainQueue_.begin() + static_cast<std::ptrdiff_t>(n));
+        }
+        if (items.size() >= count) break;
+        if (std::chrono::steady_clock::now() > giveUp) {
+            engine::logError("Ad sandbox " + network_ + ": the recording has more events than the network sent");
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void Server::deliverHere(const LifeRef& life, const std::function<void()>& fn) {

@@ -128,6 +128,7 @@ private:
         std::function<void()> fn;
     };
     void run();
+    void takeRecorded(std::vector<MainItem>& items, std::size_t count);
 
     std::string network_;
     mutable std::mutex mutex_;  // jobs, main queue, config, busy flag

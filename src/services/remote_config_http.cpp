@@ -1,5 +1,7 @@
 #include "services/remote_config_http.h"
 
+#include "engine/core/answer_tape.h"
+
 #include <httplib.h>
 
 #include <cmath>
@@ -140,6 +142,7 @@ void HttpRemoteConfig::FetchConfigs(const UserAttributes& user, const AppAttribu
     }
     if (worker_.joinable()) worker_.join();  // the last one has handed over its outcome already
     fetching_ = true;
+    if (auto* tape = engine::answerTape(); tape && tape->replaying()) return;  // the answer is on the tape
     std::string body = attributeRecords(user, app).dump();
     worker_ = std::thread([this, body = std::move(body)] {
         Outcome out;
@@ -298,9 +301,31 @@ void HttpRemoteConfig::fallBackToCache(Outcome& out) const {
 
 void HttpRemoteConfig::Update() {
     std::vector<Outcome> done;
-    {
+    engine::AnswerTape* tape = engine::answerTape();
+    if (tape && tape->replaying()) {
+        for (const std::string& line : tape->due("remote-config")) {
+            try {
+                auto j = nlohmann::json::parse(line);
+                Outcome out;
+                out.origin = static_cast<ConfigOrigin>(j.at("origin").get<int>());
+                out.values = j.at("values");
+                for (auto& n : j.at("notes")) out.notes.emplace_back(static_cast<engine::LogLevel>(n.at(0).get<int>()), n.at(1).get<std::string>());
+                done.push_back(std::move(out));
+            } catch (const std::exception& e) {
+                engine::logError(std::string("Remote config: recorded answer not usable: ") + e.what());
+            }
+        }
+    } else {
         std::lock_guard lock(inboxMutex_);
         done.swap(inbox_);
+    }
+    if (tape && !tape->replaying()) {
+        for (const Outcome& out : done) {
+            nlohmann::json notes = nlohmann::json::array();
+            for (auto& [level, text] : out.notes) notes.push_back({static_cast<int>(level), text});
+            tape->note("remote-config", nlohmann::json{{"origin", static_cast<int>(out.origin)}, {"values", out.values},
+                                                       {"notes", notes}}.dump());
+        }
     }
     for (auto& out : done) {
         fetching_ = false;
