@@ -194,6 +194,7 @@ Interface buildInterface(World& w) {
     auto& canvasObj = w.create("Canvas");
     canvasObj.add<engine::Canvas>();
     canvasObj.add<engine::UiRect>().stretch();
+    canvasObj.add<ui::TopInset>();
     ui.canvas = &canvasObj;
 
     static const char* kPanelNames[5] = {"HomePanel", "GamePlayPanel", "ShopPanel", "LevelCompletePanel",

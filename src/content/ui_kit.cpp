@@ -74,6 +74,25 @@ engine::Button& iconButton(engine::World& w, engine::SceneObject& parent, std::s
     return b;
 }
 
+void TopInset::onLateFrame() {
+    const glm::vec2 screen = world().input().screenSize();
+    const float want = screen.x > 0 && screen.y / screen.x > kTallAspect ? kTopInset : 0.0f;
+    if (want == applied_) return;
+    const float delta = want - applied_;
+    applied_ = want;
+    auto shift = [delta](engine::SceneObject& o) {
+        auto* r = o.get<engine::UiRect>();
+        if (r && r->anchorMin.y == 1.0f && r->anchorMax.y == 1.0f) r->anchoredPosition.y -= delta;
+    };
+    for (engine::SceneObject* child : object().children()) {
+        shift(*child);
+        auto* r = child->get<engine::UiRect>();
+        const bool panel = r && r->anchorMin == glm::vec2(0.0f) && r->anchorMax == glm::vec2(1.0f);
+        if (panel)
+            for (engine::SceneObject* c : child->children()) shift(*c);
+    }
+}
+
 void addGameIcons() {
     namespace sdf = engine::sdf;
     using glm::vec2;

@@ -9,6 +9,7 @@
 
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/widgets.h"
+#include "content/ui_kit.h"
 #include "game_fixture.h"
 #include "shell/ui_manager.h"
 
@@ -104,6 +105,10 @@ TEST(ScreenLayout, EveryControlOfEveryScreenFitsEveryShapeWithoutOverlapping) {
                 EXPECT_GE(r.min.x, kMargin * f - 0.5f) << what;
                 EXPECT_LE(r.max().x, shape.w - kMargin * f + 0.5f) << what;
                 EXPECT_LE(r.max().y, shape.h - kMargin * f + 0.5f) << what;
+                // A tall phone's notch or status bar may cover the top.
+                if (float(shape.h) / float(shape.w) > zavtik::ui::TopInset::kTallAspect) {
+                    EXPECT_LE(r.max().y, shape.h - zavtik::ui::TopInset::kTopInset * f + 0.5f) << what;
+                }
                 EXPECT_GE(r.min.y, (kBanner + kMargin) * f - 0.5f) << what;
                 if (under(o, *root)) controls.emplace_back(o.path(), r);
             }
@@ -113,4 +118,20 @@ TEST(ScreenLayout, EveryControlOfEveryScreenFitsEveryShapeWithoutOverlapping) {
                         << where << ": " << controls[i].first << " and " << controls[j].first;
         }
     }
+}
+
+TEST(ScreenLayout, ATallScreenMovesTheTopRowDownAndAResizeBackPutsItBack) {
+    GameFixture g;
+    auto& coins = g.get<engine::UiRect>("coinPanel");
+    const float y = coins.anchoredPosition.y;
+    const float fan = g.get<engine::UiRect>("soundButton").anchoredPosition.y;
+    g.world->input().setScreenSize({1080, 2340});
+    g.frames(1);
+    EXPECT_FLOAT_EQ(coins.anchoredPosition.y, y - zavtik::ui::TopInset::kTopInset);
+    EXPECT_FLOAT_EQ(g.get<engine::UiRect>("soundButton").anchoredPosition.y, fan);  // moves with its parent only
+    g.frames(3);
+    EXPECT_FLOAT_EQ(coins.anchoredPosition.y, y - zavtik::ui::TopInset::kTopInset);  // once
+    g.world->input().setScreenSize({540, 960});
+    g.frames(1);
+    EXPECT_FLOAT_EQ(coins.anchoredPosition.y, y);
 }
