@@ -126,7 +126,7 @@ TEST_F(LevelAssembly, BadConfigurationIsLoggedAndPlacesNoTrack) {
         int level;
         int middles;
         const char* what;
-    } cases[] = {{0, 2, "level 0 has no entry"}, {9, 0, "no middle piece"}};
+    } cases[] = {{9, 0, "no middle piece"}};  // a saved level below 1 reads as 1 (tests/shell)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         engine::LogCapture cap;
