@@ -38,7 +38,14 @@ void CameraController::Move(Direcation direcation) {
     const float x = std::clamp(from + step, -Player::kLaneWidth, Player::kLaneWidth);
     newPos = {x, p.y, p.z};
     sideTween_.kill(false);
-    sideTween_ = engine::tweens(world()).moveX(object(), x, kSideSeconds);
+    auto self = handleAs<CameraController>();
+    sideTween_ = engine::tweens(world()).moveX(object(), x, kSideSeconds).onComplete([self, x] {
+        // The easing's last value can miss the lane by a rounding error: land on it.
+        if (auto* c = self.get()) {
+            const glm::vec3 at = c->object().position();
+            c->object().setPosition({x, at.y, at.z});
+        }
+    });
 }
 
 void CameraController::ResteCamera() {
