@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "runner_fixture.h"
 
 using test::RunnerWorld;
@@ -223,4 +224,21 @@ TEST(RunnerPlay, AtSixtyFramesTheDrawnHeightChangesEveryFrameOfAJump) {
     EXPECT_GT(inAir, 30);
     EXPECT_EQ(stillDrawn, 0);
     EXPECT_GT(stillSimulated, 0);
+}
+
+// Each failing step of a hit is logged on its own; the game over was scheduled before any of
+// them, so the run still ends on its panel.
+TEST(RunnerPlay, AHitWhoseEffectsFailStillEndsOnThePanel) {
+    for (bool volume : {false, true}) {
+        SCOPED_TRACE(volume ? "enemy volume" : "enemy body");
+        engine::LogCapture cap;
+        RunnerWorld r;
+        r.box("saw", "Enemy", {0, 1, 2}, {2, 2, 1}, volume);
+        r.start();
+        r.player().splashEffectPrefab = {};  // what a colour beyond the splash list used to leave
+        r.seconds(6.5);
+        EXPECT_TRUE(r.player().isGameOver);
+        EXPECT_TRUE(cap.contains("Player: splash failed"));
+        EXPECT_TRUE(r.panelOn("GameOverPanel"));
+    }
 }
