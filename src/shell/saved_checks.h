@@ -1,28 +1,12 @@
 #pragma once
-// Saved numbers are the player's and the disk's: an update may ship fewer characters or colours
-// than a store remembers, and a damaged store may hold anything. A saved number that picks an
-// entry of a list is checked where it is read, and totals never wrap round.
+// Totals never wrap round. (Saved numbers that pick an entry of a list are checked where they
+// are read with ReadInRange, core/saved_keys.h.)
 #include <cstdint>
 #include <limits>
-#include <string>
 
 #include "core/saved_keys.h"
-#include "engine/core/log.h"
 
 namespace zavtik {
-
-// The saved value of `key` when it lies in [lo, hi]. Otherwise one error line, the key's
-// default written back (so the next read is good and says nothing) and returned. With an empty
-// range (lo > hi) there is nothing good to read: the default, untouched.
-inline std::int32_t ReadInRange(const SavedInt& key, std::int32_t lo, std::int32_t hi) {
-    const std::int32_t v = key.get();
-    if (lo > hi || (v >= lo && v <= hi)) return lo > hi ? key.fallback : v;
-    engine::logError(std::string("Saved \"") + key.key + "\" = " + std::to_string(v) + " is outside " +
-                     std::to_string(lo) + ".." + std::to_string(hi) + "; reading " +
-                     std::to_string(key.fallback) + " and saving it");
-    key.set(key.fallback);
-    return key.fallback;
-}
 
 // a + b held to the range of a saved integer instead of overflowing.
 inline std::int32_t SaturatingAdd(std::int32_t a, std::int64_t b) {

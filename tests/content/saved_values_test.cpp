@@ -51,6 +51,7 @@ TEST(SavedValues, AnOutOfRangeIndexReadsAsItsDefaultOnceLoggedAndTheRunEndsOnIts
         {"CurentColor", colours, 0},      {"CurentColor", -1, 0},      {"CurentColor", kMin, 0},
         {"CurentLevel", 0, 1},            {"CurentLevel", -7, 1},      {"CurentLevel", kMin, 1},
         {"CurentPlayerIndex", 11, 0},     {"CurentPlayerIndex", -1, 0}, {"CurentPlayerIndex", kMax, 0},
+        {"Sound", 2, 1},                  {"Sound", -1, 1},            {"Vaibrate", 7, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.key << " = " << c.value);
