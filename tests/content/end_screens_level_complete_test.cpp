@@ -243,6 +243,7 @@ TEST(LevelComplete, LeavingAtAnyFrameOfTheCountUpKeepsTheWholePayout) {
         g.store->setInt("CurentPlayerIndex", 3);
         g.launch();
         complete(26);
+        settingsWithNoSource();
         if (c.doubled) {
             ASSERT_TRUE(g.click("Collect2XButton"));
             grantReward();
@@ -270,6 +271,7 @@ TEST(LevelComplete, LeavingAtAnyFrameOfTheCountUpKeepsTheWholePayout) {
 TEST(LevelComplete, TheDoubledPayoutIsGrantedOnceAndItsControlGoes) {
     GameFixture g;
     complete(26);
+    settingsWithNoSource();
     ASSERT_TRUE(g.click("Collect2XButton"));
     ASSERT_TRUE(g.click("Collect2XButton"));  // a second tap while the first video is pending
     grantReward();

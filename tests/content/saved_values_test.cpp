@@ -106,6 +106,8 @@ TEST(SavedValues, CoinTotalsSaturateInsteadOfWrappingRound) {
         UIManager::I()->coinPanel->setActive(true);
         UIManager::I()->PanelON(DisplayPanel::LevelCompletePanel);
         if (c.doubled) {
+            // Settings of this launch that name no network: the request is held until the reward.
+            zavtik::ADSManager::I()->SetCurentADSource(zavtik::ADSource::None, false, zavtik::FirstADShow::Fb);
             ASSERT_TRUE(g.click("Collect2XButton"));
             zavtik::ADSManager::I()->isRewarded = true;
         }
