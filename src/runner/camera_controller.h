@@ -6,6 +6,7 @@
 
 #include "core/types.h"
 #include "engine/core/world.h"
+#include "engine/tween/tween_handle.h"
 
 namespace zavtik {
 
@@ -40,6 +41,7 @@ protected:
 
 private:
     bool framed_ = false;
+    engine::TweenHandle sideTween_;  // the side move under way
 };
 
 }  // namespace zavtik
