@@ -1,6 +1,8 @@
 #include "services/remote_config_http.h"
 
+#ifndef __EMSCRIPTEN__  // the browser fetches with its own fetch: remote_config_fetch_web.cpp
 #include <httplib.h>
+#endif
 
 #include <cstdlib>
 #include <regex>
@@ -67,6 +69,7 @@ nlohmann::json attributeRecords(const UserAttributes& user, const AppAttributes&
 
 HttpRemoteConfig::HttpRemoteConfig(RemoteConfigSettings settings) : settings_(std::move(settings)) {}
 
+#ifndef __EMSCRIPTEN__
 HttpRemoteConfig::~HttpRemoteConfig() {
     if (worker_.joinable()) worker_.join();
 }
@@ -140,6 +143,7 @@ HttpRemoteConfig::Outcome HttpRemoteConfig::fetch(const std::string& body) const
     }
     return out;
 }
+#endif
 
 void HttpRemoteConfig::fallBackToCache(Outcome& out) const {
     out.origin = ConfigOrigin::Default;
