@@ -28,6 +28,7 @@
   // After every write of the store: copy the data dir to IndexedDB. One copy at a time; a
   // write during a copy asks for one more after it.
   let syncing = false, again = false;
+  window.zvSyncing = function () { return syncing || again; };
   function persist() {
     if (syncing) { again = true; return; }
     syncing = true;

@@ -22,6 +22,9 @@ set(ZV_WEB_LINK
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sFETCH=1 -lidbfs.js -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0 -sENVIRONMENT=web
   -sEXPORTED_RUNTIME_METHODS=FS,ENV
+  # SDL's audio calls these from its JavaScript: resume on the first click or key, callbacks.
+  # (in a file: their names start with a dollar sign, which the build's shell would eat)
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library_funcs.json
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data")
 foreach(f ${fonts})
   list(APPEND ZV_WEB_LINK "SHELL:--preload-file ${f}@${f}")
@@ -30,6 +33,6 @@ target_link_options(zavtik PRIVATE ${ZV_WEB_LINK})
 set_target_properties(zavtik PROPERTIES OUTPUT_NAME game SUFFIX ".js"
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
                       LINK_DEPENDS "${CMAKE_SOURCE_DIR}/data")
-foreach(f index.html shell.js)
+foreach(f index.html shell.js session_home.txt session_play.txt)
   configure_file(${CMAKE_SOURCE_DIR}/web/${f} ${CMAKE_BINARY_DIR}/${f} COPYONLY)
 endforeach()

@@ -1,0 +1,178 @@
+// The browser build's end-to-end test: serves build-web on 127.0.0.1, starts Debian's headless
+// chromium (driven over its DevTools protocol through a pipe, no package needed), and
+//   1. loads the page with session_home.txt, waits for the first frame and the script's dump,
+//      screenshots the home screen (build-web/test/home.png) and reads the saved coins/level;
+//   2. loads session_play.txt: a rewarded video in the shop pays coins, level 1 starts and the
+//      runner is swiped; the frame times of the run are measured; waits for the saved state to
+//      reach IndexedDB;
+//   3. closes that tab, opens a new one with session_home.txt and checks that the coin total
+//      and the level the game saved are the ones shown.
+// Exit code 0 when every check holds. Figures go to build-web/test/figures.json.
+//   node web/test_page.mjs [--root build-web] [--keep]
+import { spawn } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import zlib from "node:zlib";
+import { startServer } from "./serve.mjs";
+
+const arg = (name, fallback) => { const i = process.argv.indexOf(name); return i > 0 ? process.argv[i + 1] : fallback; };
+const root = arg("--root", "build-web");
+const outDir = path.join(root, "test");
+fs.mkdirSync(outDir, { recursive: true });
+const failures = [];
+const check = (ok, what) => { console.log(`${ok ? "ok  " : "FAIL"} ${what}`); if (!ok) failures.push(what); };
+
+// ---- DevTools protocol over --remote-debugging-pipe (fd 3: to the browser, fd 4: from it;
+// messages end with a NUL byte).
+class Browser {
+  constructor(profile) {
+    this.proc = spawn("chromium", [
+      "--headless=new", "--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+      "--window-size=540,960", "--remote-debugging-pipe", `--user-data-dir=${profile}`,
+      "--no-first-run", "--no-default-browser-check", "--disable-background-timer-throttling",
+      "--disable-renderer-backgrounding", "about:blank"],
+      { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
+    this.proc.stderr.on("data", () => {});  // dbus noise
+    this.next = 1;
+    this.waiting = new Map();
+    this.listeners = [];
+    let buffer = Buffer.alloc(0);
+    this.proc.stdio[4].on("data", (chunk) => {
+      buffer = Buffer.concat([buffer, chunk]);
+      for (let end; (end = buffer.indexOf(0)) >= 0; buffer = buffer.subarray(end + 1)) {
+        const msg = JSON.parse(buffer.subarray(0, end).toString("utf8"));
+        if (msg.id && this.waiting.has(msg.id)) {
+          const { resolve, reject } = this.waiting.get(msg.id);
+          this.waiting.delete(msg.id);
+          msg.error ? reject(new Error(JSON.stringify(msg.error))) : resolve(msg.result);
+        } else if (msg.method) {
+          for (const l of this.listeners) l(msg);
+        }
+      }
+    });
+  }
+  send(method, params = {}, sessionId) {
+    const id = this.next++;
+    const msg = { id, method, params };
+    if (sessionId) msg.sessionId = sessionId;
+    this.proc.stdio[3].write(JSON.stringify(msg) + "\0");
+    return new Promise((resolve, reject) => this.waiting.set(id, { resolve, reject }));
+  }
+  async open(url) {
+    const { targetId } = await this.send("Target.createTarget", { url: "about:blank" });
+    const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true });
+    const tab = new Tab(this, targetId, sessionId);
+    await tab.send("Page.enable");
+    await tab.send("Runtime.enable");
+    await tab.send("Emulation.setDeviceMetricsOverride", { width: 540, height: 960, deviceScaleFactor: 1, mobile: false });
+    const start = Date.now();
+    await tab.send("Page.navigate", { url });
+    tab.navigated = start;
+    currentTab = tab;
+    return tab;
+  }
+  close() { try { this.proc.kill("SIGTERM"); } catch {} }
+}
+
+class Tab {
+  constructor(browser, targetId, sessionId) { Object.assign(this, { browser, targetId, sessionId }); }
+  send(method, params) { return this.browser.send(method, params, this.sessionId); }
+  async eval(expression) {
+    const r = await this.send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true });
+    if (r.exceptionDetails) throw new Error(r.exceptionDetails.text + " in " + expression);
+    return r.result.value;
+  }
+  // Polls until fn's expression gives a truthy value; a generous bound so a slow machine
+  // only waits longer, and a page that never gets there fails instead of hanging.
+  async until(expression, what, seconds = 120) {
+    const end = Date.now() + seconds * 1000;
+    for (;;) {
+      const v = await this.eval(expression);
+      if (v) return v;
+      if (Date.now() > end) throw new Error(`gave up waiting for ${what}`);
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+  lines() { return this.eval("window.zvLines"); }
+  async dumps() {
+    return (await this.lines()).filter((l) => l.startsWith("DUMP ")).map((l) => JSON.parse(l.slice(5)));
+  }
+  async close() { await this.browser.send("Target.closeTarget", { targetId: this.targetId }); }
+}
+
+let currentTab = null;
+const textOf = (dump, name) => (dump.objects.find((o) => o.name === name) || {}).text;
+
+const server = await startServer({ root });
+const base = `http://127.0.0.1:${server.address().port}/index.html`;
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), "zavtik-web-profile-"));
+const browser = new Browser(profile);
+const figures = { machine: `${os.cpus().length} cores, ${os.cpus()[0].model}`, chromium: "headless, SwiftShader" };
+try {
+  // 1. The home screen of a fresh profile.
+  let tab = await browser.open(`${base}?script=session_home.txt`);
+  await tab.until("typeof window.zvFirstFrameMs === 'number'", "the first frame");
+  figures.firstFrameMs = Math.round(await tab.eval("window.zvFirstFrameMs"));
+  await tab.until("window.zvLines.some(l => l.startsWith('DUMP '))", "the home screen's dump");
+  const shot = await tab.send("Page.captureScreenshot", { format: "png" });
+  fs.writeFileSync(path.join(outDir, "home.png"), Buffer.from(shot.data, "base64"));
+  let home = (await tab.dumps())[0];
+  check(textOf(home, "coinText") === "0" && textOf(home, "homeLevelText") === "Level 1",
+        `a fresh profile starts at 0 coins, Level 1 (got ${textOf(home, "coinText")}, ${textOf(home, "homeLevelText")})`);
+  const errors = (await tab.lines()).filter((l) => l.startsWith("ERROR"));
+  check(errors.length === 0, `no error lines on the home screen ${errors.length ? JSON.stringify(errors) : ""}`);
+  await tab.close();
+
+  // 2. A played session: coins from a rewarded video, level 1 started and swiped.
+  tab = await browser.open(`${base}?script=session_play.txt&seed=7`);
+  await tab.until("typeof window.zvFirstFrameMs === 'number'", "the first frame");
+  await tab.until("window.zvLines.filter(l => l.startsWith('DUMP ')).length >= 1", "the shop's dump");
+  // Frame times while the run plays: the page's animation frames, as the player sees them.
+  const frames = await tab.eval(`new Promise((resolve) => {
+    const t = []; let last = performance.now();
+    function f(now) { t.push(now - last); last = now; if (t.length < 300) requestAnimationFrame(f); else resolve(t); }
+    requestAnimationFrame(f); })`);
+  await tab.until("window.zvLines.filter(l => l.startsWith('DUMP ')).length >= 2", "the run's dump");
+  const [afterShop, inRun] = await tab.dumps();
+  const saved = textOf(afterShop, "coinText");
+  check(Number(saved) >= 500, `the rewarded video paid coins (coin total ${saved})`);
+  check(textOf(inRun, "gamePlayLevelText") !== undefined, `level 1 is running (${textOf(inRun, "gamePlayLevelText")})`);
+  const swipes = (await tab.lines()).filter((l) => /^INFO Swipe /.test(l)).length;
+  check(swipes >= 3, `the runner saw the swipes (${swipes})`);
+  const sorted = frames.slice(10).sort((a, b) => a - b);
+  figures.frameMs = { median: +sorted[Math.floor(sorted.length / 2)].toFixed(2),
+                      p95: +sorted[Math.floor(sorted.length * 0.95)].toFixed(2), max: +sorted.at(-1).toFixed(2) };
+  figures.memory = await tab.eval(`({ wasmHeapMB: +(HEAP8.length / 1048576).toFixed(1),
+                                      jsHeapMB: performance.memory ? +(performance.memory.usedJSHeapSize / 1048576).toFixed(1) : null })`);
+  await tab.until("window.zvPersisted > 0 && !window.zvSyncing()", "the saved state to reach IndexedDB");
+  await tab.close();
+
+  // 3. A new tab: the saved state came back from IndexedDB.
+  tab = await browser.open(`${base}?script=session_home.txt`);
+  await tab.until("window.zvLines.some(l => l.startsWith('DUMP '))", "the home screen's dump after the reload");
+  home = (await tab.dumps())[0];
+  check(textOf(home, "coinText") === saved, `the coin total survived the closed tab (${textOf(home, "coinText")} = ${saved})`);
+  check(textOf(home, "homeLevelText") === textOf(afterShop, "homeLevelText"),
+        `the level survived (${textOf(home, "homeLevelText")})`);
+  await tab.close();
+} catch (e) {
+  check(false, String(e.stack || e));
+  if (currentTab) {
+    try { console.log("The page's last lines:\n  " + (await currentTab.lines()).slice(-25).join("\n  ")); } catch {}
+  }
+} finally {
+  browser.close();
+  server.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+}
+
+let compressed = 0;
+for (const f of ["index.html", "shell.js", "game.js", "game.wasm", "game.data"])
+  compressed += zlib.gzipSync(fs.readFileSync(path.join(root, f)), { level: 9 }).length;
+figures.downloadGzipMB = +(compressed / 1048576).toFixed(2);
+fs.writeFileSync(path.join(outDir, "figures.json"), JSON.stringify(figures, null, 2) + "\n");
+console.log(JSON.stringify(figures));
+if (failures.length) { console.log(`${failures.length} check(s) failed`); process.exit(1); }
+console.log("web-test: all checks passed");
+process.exit(0);
