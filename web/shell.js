@@ -5,6 +5,8 @@
 //   script=NAME   fetch NAME (same origin, a relative file name) and play it as the run's
 //                 script (docs/SCRIPTING.md's format)
 //   seed=N        seed the game's random generator
+//   frames=N      stop after N frames and write the last one to /last-frame.png in the
+//                 page's file system (what --screenshot does on the desktop)
 // Everything the game prints is kept in window.zvLines, and the time the first frame was
 // shown (ms since navigation) in window.zvFirstFrameMs.
 "use strict";
@@ -50,6 +52,8 @@
 
   const args = ["--data-dir", DATA_DIR];
   if (/^[0-9]+$/.test(params.get("seed") || "")) args.push("--seed", params.get("seed"));
+  if (/^[1-9][0-9]{0,6}$/.test(params.get("frames") || ""))
+    args.push("--frames", params.get("frames"), "--screenshot", "/last-frame.png");
   const scriptName = params.get("script");
 
   window.Module = {

@@ -5,6 +5,9 @@
 //   2. loads session_play.txt: a rewarded video in the shop pays coins, level 1 starts and the
 //      runner is swiped; the frame times of the run are measured; waits for the saved state to
 //      reach IndexedDB;
+//   1b. draws frame 30 of the home screen in the page and, when the desktop binary is there
+//      (build/zavtik, or --desktop PATH), the same frame on the desktop, and compares the two
+//      region by region;
 //   3. closes that tab, opens a new one with session_home.txt and checks that the coin total
 //      and the level the game saved are the ones shown.
 // Exit code 0 when every check holds. Figures go to build-web/test/figures.json.
@@ -59,13 +62,14 @@ class Browser {
     this.proc.stdio[3].write(JSON.stringify(msg) + "\0");
     return new Promise((resolve, reject) => this.waiting.set(id, { resolve, reject }));
   }
-  async open(url) {
+  // The page in a 540 x 960 portrait viewport, or 270 x 480 CSS pixels at 2 device pixels each.
+  async open(url, scale = 1) {
     const { targetId } = await this.send("Target.createTarget", { url: "about:blank" });
     const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true });
     const tab = new Tab(this, targetId, sessionId);
     await tab.send("Page.enable");
     await tab.send("Runtime.enable");
-    await tab.send("Emulation.setDeviceMetricsOverride", { width: 540, height: 960, deviceScaleFactor: 1, mobile: false });
+    await tab.send("Emulation.setDeviceMetricsOverride", { width: 540 / scale, height: 960 / scale, deviceScaleFactor: scale, mobile: false });
     const start = Date.now();
     await tab.send("Page.navigate", { url });
     tab.navigated = start;
@@ -102,6 +106,30 @@ class Tab {
 }
 
 let currentTab = null;
+
+// In-page: decodes two PNGs and compares their 12 x 20 regions' mean colours.
+function compareScript(a, b) {
+  return `(async () => {
+    const load = async (b64) => { const img = new Image(); img.src = "data:image/png;base64," + b64; await img.decode();
+      const c = document.createElement("canvas"); c.width = img.width; c.height = img.height;
+      const g = c.getContext("2d"); g.drawImage(img, 0, 0); return g.getImageData(0, 0, c.width, c.height); };
+    const [x, y] = [await load("${a}"), await load("${b}")];
+    const out = { width: x.width, height: x.height, regions: 240, tolerance: 6, regionsOff: 0, worst: 0, off: [] };
+    if (x.width !== y.width || x.height !== y.height) { out.regionsOff = 240; return out; }
+    const rw = Math.floor(x.width / 12), rh = Math.floor(x.height / 20);
+    for (let ry = 0; ry < 20; ++ry) for (let rx = 0; rx < 12; ++rx) {
+      const s = [0, 0, 0, 0, 0, 0];
+      for (let py = ry * rh; py < ry * rh + rh; ++py) for (let px = rx * rw; px < rx * rw + rw; ++px) {
+        const i = (py * x.width + px) * 4;
+        for (let c = 0; c < 3; ++c) { s[c] += x.data[i + c]; s[3 + c] += y.data[i + c]; }
+      }
+      let d = 0;
+      for (let c = 0; c < 3; ++c) d = Math.max(d, Math.abs(s[c] - s[3 + c]) / (rw * rh));
+      out.worst = Math.max(out.worst, +d.toFixed(1));
+      if (d > out.tolerance) { out.regionsOff++; out.off.push([rx, ry, +d.toFixed(1)]); }
+    }
+    return out; })()`;
+}
 const textOf = (dump, name) => (dump.objects.find((o) => o.name === name) || {}).text;
 
 const server = await startServer({ root });
@@ -123,6 +151,40 @@ try {
   const errors = (await tab.lines()).filter((l) => l.startsWith("ERROR"));
   check(errors.length === 0, `no error lines on the home screen ${errors.length ? JSON.stringify(errors) : ""}`);
   await tab.close();
+
+  // 1b. The same home-screen frame in the browser and on the desktop.
+  // (At 2 device pixels per CSS pixel: the game must draw in device pixels, 540 x 960.)
+  tab = await browser.open(`${base}?frames=31&seed=1`, 2);
+  await tab.until("typeof FS !== 'undefined' && FS.analyzePath('/last-frame.png').exists", "the page's frame 30");
+  const browserPng = await tab.eval(`(() => { const b = FS.readFile('/last-frame.png'); let s = '';
+    for (let i = 0; i < b.length; i += 8192) s += String.fromCharCode.apply(null, b.subarray(i, i + 8192));
+    return btoa(s); })()`);
+  fs.writeFileSync(path.join(outDir, "home-frame-browser.png"), Buffer.from(browserPng, "base64"));
+  await tab.close();
+  const desktop = arg("--desktop", "build/zavtik");
+  if (fs.existsSync(desktop)) {
+    const deskPng = path.join(outDir, "home-frame-desktop.png");
+    const env = { ...process.env, SDL_VIDEODRIVER: "offscreen", SDL_AUDIODRIVER: "dummy",
+                  ZAVTIK_CONFIG_URL: `http://127.0.0.1:${server.address().port}/config` };
+    const { spawnSync } = await import("node:child_process");
+    const r = spawnSync(desktop, ["--headless", "--frames", "31", "--seed", "1", "--screenshot", deskPng], { env });
+    check(r.status === 0 && fs.existsSync(deskPng), `the desktop drew the same frame (${desktop})`);
+    tab = await browser.open("about:blank");
+    const cmp = await tab.eval(compareScript(browserPng, fs.readFileSync(deskPng).toString("base64")));
+    figures.homeVsDesktop = cmp;
+    // The page's own screenshot (a later frame: the idle animations have moved on), for the record.
+    figures.pageScreenshotVsDesktop = await tab.eval(compareScript(
+      fs.readFileSync(path.join(outDir, "home.png")).toString("base64"), fs.readFileSync(deskPng).toString("base64")));
+    const shotCmp = figures.pageScreenshotVsDesktop;
+    check(shotCmp.regionsOff === 0, `the page's screenshot matches the desktop's frame region by region ` +
+          `(${shotCmp.regionsOff} of ${shotCmp.regions} off by more than ${shotCmp.tolerance}; worst ${shotCmp.worst})`);
+    check(cmp.width === 540 && cmp.height === 960, `the browser drew 540x960 device pixels on a 270x480 page at 2x (${cmp.width}x${cmp.height})`);
+    check(cmp.regionsOff === 0, `browser and desktop home screens match region by region ` +
+          `(${cmp.regionsOff} of ${cmp.regions} regions off by more than ${cmp.tolerance}; worst ${cmp.worst})`);
+    await tab.close();
+  } else {
+    console.log(`skip the desktop comparison: no ${desktop}`);
+  }
 
   // 2. A played session: coins from a rewarded video, level 1 started and swiped.
   tab = await browser.open(`${base}?script=session_play.txt&seed=7`);
@@ -162,9 +224,9 @@ try {
     try { console.log("The page's last lines:\n  " + (await currentTab.lines()).slice(-25).join("\n  ")); } catch {}
   }
 } finally {
-  browser.close();
+  await new Promise((done) => { browser.proc.once("exit", done); browser.close(); setTimeout(done, 10000); });
   server.close();
-  fs.rmSync(profile, { recursive: true, force: true });
+  try { fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 }); } catch {}
 }
 
 let compressed = 0;
