@@ -6,7 +6,6 @@
 // own origin serves the settings (web/shell.js sets ZAVTIK_CONFIG_URL), so no cross-origin
 // request is needed. The desktop build compiles nothing here.
 #ifdef __EMSCRIPTEN__
-#include <emscripten.h>
 #include <emscripten/fetch.h>
 
 #include <cstring>
@@ -94,8 +93,6 @@ void HttpRemoteConfig::FetchConfigs(const UserAttributes& user, const AppAttribu
                     std::string error;
                     if (!writeFileAtomically(self->settings_.cacheFile, out.values.dump(2) + "\n", &error))
                         out.notes.emplace_back(engine::LogLevel::Error, "Remote config cache not written: " + error);
-                    else
-                        EM_ASM({ if (Module.zvPersist) Module.zvPersist(); });
                 }
             }
             self->inbox_.push_back(std::move(out));
