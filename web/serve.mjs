@@ -18,11 +18,23 @@ const types = {
 
 export function startServer({ root, port = 0, configFile = path.join(here, "..", "data", "remote_config_example.json") }) {
   const base = fs.realpathSync(root);
+  const packed = new Map();  // file -> { mtimeMs, gz }: compressed once per version of a file
   const server = http.createServer((req, res) => {
-    const send = (status, body, type) => {
+    const send = (status, body, type, file) => {
       const gzip = /\bgzip\b/.test(req.headers["accept-encoding"] || "") && body.length > 512;
       const headers = { "Content-Type": type, "Cache-Control": "no-store" };
-      if (gzip) { body = zlib.gzipSync(body, { level: 9 }); headers["Content-Encoding"] = "gzip"; }
+      if (gzip) {
+        let mtimeMs = 0;
+        try { if (file) mtimeMs = fs.statSync(file).mtimeMs; } catch {}
+        const hit = file && packed.get(file);
+        if (hit && hit.mtimeMs === mtimeMs && hit.size === body.length) body = hit.gz;
+        else {
+          const size = body.length;
+          body = zlib.gzipSync(body, { level: 9 });
+          if (file) packed.set(file, { mtimeMs, size, gz: body });
+        }
+        headers["Content-Encoding"] = "gzip";
+      }
       headers["Content-Length"] = body.length;
       res.writeHead(status, headers);
       res.end(body);
@@ -45,7 +57,7 @@ export function startServer({ root, port = 0, configFile = path.join(here, "..",
     if (file !== base && !file.startsWith(base + path.sep)) return send(403, Buffer.from("outside the root"), "text/plain");
     fs.readFile(file, (err, data) => {
       if (err) return send(404, Buffer.from("not found"), "text/plain");
-      send(200, data, types[path.extname(file)] || "application/octet-stream");
+      send(200, data, types[path.extname(file)] || "application/octet-stream", file);
     });
   });
   return new Promise((resolve, reject) => {

@@ -5,6 +5,7 @@
 //   script=NAME   fetch NAME (same origin, a relative file name) and play it as the run's
 //                 script (docs/SCRIPTING.md's format)
 //   seed=N        seed the game's random generator
+//   adsFill=F     the sandbox ad networks' fill rate, 0 to 1 (ZAVTIK_ADS_FILL)
 //   frames=N      stop after N frames and write the last one to /last-frame.png in the
 //                 page's file system (what --screenshot does on the desktop)
 // Everything the game prints is kept in window.zvLines, and the time the first frame was
@@ -65,6 +66,7 @@
     preRun: [function () {
       ENV.ZAVTIK_DATA = "/data";
       ENV.ZAVTIK_CONFIG_URL = location.origin + "/config";
+      if (/^(0|1)(\.[0-9]+)?$/.test(params.get("adsFill") || "")) ENV.ZAVTIK_ADS_FILL = params.get("adsFill");
       FS.mkdir(DATA_DIR);
       FS.mount(IDBFS, {}, DATA_DIR);
       addRunDependency("zv-saved-state");

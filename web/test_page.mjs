@@ -5,9 +5,10 @@
 //   2. loads session_play.txt: a rewarded video in the shop pays coins, level 1 starts and the
 //      runner is swiped; the frame times of the run are measured; waits for the saved state to
 //      reach IndexedDB;
-//   1b. draws frame 30 of the home screen in the page and, when the desktop binary is there
+//   1b. draws frame 120 of the home screen in the page and, when the desktop binary is there
 //      (build/zavtik, or --desktop PATH), the same frame on the desktop, and compares the two
-//      region by region;
+//      region by region. Both without ad fill: which network's banner shows first depends on
+//      whether the remote settings arrive before the first banner request, on either build;
 //   3. closes that tab, opens a new one with session_home.txt and checks that the coin total
 //      and the level the game saved are the ones shown.
 // Exit code 0 when every check holds. Figures go to build-web/test/figures.json.
@@ -92,7 +93,7 @@ class Tab {
   async until(expression, what, seconds = 120) {
     const end = Date.now() + seconds * 1000;
     for (;;) {
-      const v = await this.eval(expression);
+      const v = await this.eval(`(() => { try { return ${expression}; } catch (e) { return false; } })()`);
       if (v) return v;
       if (Date.now() > end) throw new Error(`gave up waiting for ${what}`);
       await new Promise((r) => setTimeout(r, 100));
@@ -134,12 +135,16 @@ const textOf = (dump, name) => (dump.objects.find((o) => o.name === name) || {})
 
 const server = await startServer({ root });
 const base = `http://127.0.0.1:${server.address().port}/index.html`;
+// A real host serves the files compressed ahead of time: let the server pack them once first,
+// so the first frame below doesn't include the compression.
+for (const f of ["index.html", "shell.js", "game.js", "game.wasm", "game.data"])
+  await (await fetch(`http://127.0.0.1:${server.address().port}/${f}`, { headers: { "accept-encoding": "gzip" } })).arrayBuffer();
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), "zavtik-web-profile-"));
 const browser = new Browser(profile);
 const figures = { machine: `${os.cpus().length} cores, ${os.cpus()[0].model}`, chromium: "headless, SwiftShader" };
 try {
   // 1. The home screen of a fresh profile.
-  let tab = await browser.open(`${base}?script=session_home.txt`);
+  let tab = await browser.open(`${base}?script=session_home.txt&adsFill=0`);
   await tab.until("typeof window.zvFirstFrameMs === 'number'", "the first frame");
   figures.firstFrameMs = Math.round(await tab.eval("window.zvFirstFrameMs"));
   await tab.until("window.zvLines.some(l => l.startsWith('DUMP '))", "the home screen's dump");
@@ -154,8 +159,8 @@ try {
 
   // 1b. The same home-screen frame in the browser and on the desktop.
   // (At 2 device pixels per CSS pixel: the game must draw in device pixels, 540 x 960.)
-  tab = await browser.open(`${base}?frames=31&seed=1`, 2);
-  await tab.until("typeof FS !== 'undefined' && FS.analyzePath('/last-frame.png').exists", "the page's frame 30");
+  tab = await browser.open(`${base}?frames=121&seed=1&adsFill=0`, 2);
+  await tab.until("typeof FS !== 'undefined' && FS.analyzePath('/last-frame.png').exists", "the page's frame 120");
   const browserPng = await tab.eval(`(() => { const b = FS.readFile('/last-frame.png'); let s = '';
     for (let i = 0; i < b.length; i += 8192) s += String.fromCharCode.apply(null, b.subarray(i, i + 8192));
     return btoa(s); })()`);
@@ -165,14 +170,18 @@ try {
   if (fs.existsSync(desktop)) {
     const deskPng = path.join(outDir, "home-frame-desktop.png");
     const env = { ...process.env, SDL_VIDEODRIVER: "offscreen", SDL_AUDIODRIVER: "dummy",
-                  ZAVTIK_CONFIG_URL: `http://127.0.0.1:${server.address().port}/config` };
+                  ZAVTIK_CONFIG_URL: `http://127.0.0.1:${server.address().port}/config`, ZAVTIK_ADS_FILL: "0" };
     const { spawnSync } = await import("node:child_process");
-    const r = spawnSync(desktop, ["--headless", "--frames", "31", "--seed", "1", "--screenshot", deskPng], { env });
+    // Real time, like the page (not --headless): the remote settings and the ads then answer at
+    // the same point of the frame count on both. A fresh data dir, like the page's fresh profile.
+    const deskData = fs.mkdtempSync(path.join(os.tmpdir(), "zavtik-web-desktop-"));
+    const r = spawnSync(desktop, ["--frames", "121", "--seed", "1", "--data-dir", deskData, "--screenshot", deskPng], { env });
+    fs.rmSync(deskData, { recursive: true, force: true });
     check(r.status === 0 && fs.existsSync(deskPng), `the desktop drew the same frame (${desktop})`);
     tab = await browser.open("about:blank");
     const cmp = await tab.eval(compareScript(browserPng, fs.readFileSync(deskPng).toString("base64")));
     figures.homeVsDesktop = cmp;
-    // The page's own screenshot (a later frame: the idle animations have moved on), for the record.
+    // The page's own screenshot of the home screen (some frame after 30).
     figures.pageScreenshotVsDesktop = await tab.eval(compareScript(
       fs.readFileSync(path.join(outDir, "home.png")).toString("base64"), fs.readFileSync(deskPng).toString("base64")));
     const shotCmp = figures.pageScreenshotVsDesktop;

@@ -1,8 +1,9 @@
 // The remote configuration client's transport in the browser: the same POST of the attribute
-// records, sent with the browser's fetch (emscripten_fetch) instead of a worker thread. The
-// answer is judged exactly as on the desktop (status 200, checkConfigDocument, the cache file
-// on success, the cache or the defaults otherwise) when the browser hands it over between two
-// frames; the outcome then waits in the inbox for Update(), as the worker's does. The page's
+// records, sent with the browser's fetch (emscripten_fetch) instead of a worker thread, with
+// the same one deadline (the fetch's time-out). The answer is judged as on the desktop (the
+// body bound, status 200, key-by-key reading, the cache file on success, the cache or the
+// defaults otherwise) when the browser hands it over between two frames; the outcome then
+// waits in the inbox for Update(), as the worker's does (and is taped and replayed there). The page's
 // own origin serves the settings (web/shell.js sets ZAVTIK_CONFIG_URL), so no cross-origin
 // request is needed. The desktop build compiles nothing here.
 #ifdef __EMSCRIPTEN__
@@ -13,6 +14,8 @@
 #include <regex>
 #include <set>
 
+#include "engine/core/answer_tape.h"
+#include "engine/data/json_reader.h"
 #include "services/remote_config_document.h"
 #include "services/remote_config_http.h"
 
@@ -46,10 +49,12 @@ void HttpRemoteConfig::FetchConfigs(const UserAttributes& user, const AppAttribu
     }
     liveClients().insert(this);
     fetching_ = true;
+    if (auto* tape = engine::answerTape(); tape && tape->replaying()) return;  // the answer is on the tape
     auto finish = [](HttpRemoteConfig* self, Outcome out) { self->inbox_.push_back(std::move(out)); };
     if (!usableAddress(settings_.url)) {
         Outcome out;
-        out.notes.emplace_back(engine::LogLevel::Error, "Remote config address not usable: " + settings_.url);
+        out.notes.emplace_back(engine::LogLevel::Error,
+                               "Remote config address not usable: " + engine::data::cutText(settings_.url, 200));
         fallBackToCache(out);
         finish(this, std::move(out));
         return;
@@ -63,8 +68,7 @@ void HttpRemoteConfig::FetchConfigs(const UserAttributes& user, const AppAttribu
     attr.requestHeaders = headers;
     attr.requestData = request->body.data();
     attr.requestDataSize = request->body.size();
-    // The desktop gives connecting and answering one time-out each.
-    attr.timeoutMSecs = static_cast<unsigned long>(settings_.timeout.count() * 2);
+    attr.timeoutMSecs = static_cast<unsigned long>(settings_.timeout.count());
     attr.userData = request;
     auto done = [](emscripten_fetch_t* f) {
         std::unique_ptr<Request> req(static_cast<Request*>(f->userData));
@@ -75,20 +79,27 @@ void HttpRemoteConfig::FetchConfigs(const UserAttributes& user, const AppAttribu
         if (!liveClients().count(self)) return;
         try {
             Outcome out;
-            const std::string& url = self->settings_.url;
-            if (status == 0) {
-                out.notes.emplace_back(engine::LogLevel::Info, "Remote config fetch failed: no answer (" + url + ")");
+            const std::string where = " (" + engine::data::cutText(self->settings_.url, 200) + ")";
+            auto failed = [&](engine::LogLevel level, const std::string& why) {
+                out.notes.emplace_back(level, "Remote config fetch failed: " + why + where);
                 self->fallBackToCache(out);
+            };
+            if (answer.size() > kMaxConfigBodyBytes) {
+                failed(engine::LogLevel::Error,
+                       "the answer is larger than " + std::to_string(kMaxConfigBodyBytes) + " bytes; not read");
+            } else if (status == 0) {
+                failed(engine::LogLevel::Info, "no whole answer within " +
+                                                   std::to_string(self->settings_.timeout.count()) + " ms or no connection");
             } else if (status != 200) {
-                out.notes.emplace_back(engine::LogLevel::Info, "Remote config fetch failed: status " +
-                                                                   std::to_string(status) + " (" + url + ")");
-                self->fallBackToCache(out);
-            } else if (ConfigCheck check = checkConfigDocument(answer); !check.values) {
-                out.notes.emplace_back(engine::LogLevel::Error, "Remote config response rejected: " + check.problem);
+                failed(engine::LogLevel::Info, "status " + std::to_string(status));
+            } else if (ConfigRead read = readConfigKeyByKey(answer); !read.values) {
+                out.notes.emplace_back(engine::LogLevel::Error, "Remote config response rejected: " + read.problem);
                 self->fallBackToCache(out);
             } else {
+                for (auto& note : read.notes)
+                    out.notes.emplace_back(engine::LogLevel::Error, "Remote config response: " + note);
                 out.origin = ConfigOrigin::Remote;
-                out.values = std::move(*check.values);
+                out.values = std::move(*read.values);
                 if (!self->settings_.cacheFile.empty()) {
                     std::string error;
                     if (!writeFileAtomically(self->settings_.cacheFile, out.values.dump(2) + "\n", &error))
