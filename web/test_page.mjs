@@ -10,7 +10,8 @@
 //      region by region. Both without ad fill: which network's banner shows first depends on
 //      whether the remote settings arrive before the first banner request, on either build;
 //   3. closes that tab, opens a new one with session_home.txt and checks that the coin total
-//      and the level the game saved are the ones shown.
+//      and the level the game saved are the ones shown;
+//   4. in that tab, the browser's own touch, mouse and key events start a run and steer it.
 // Exit code 0 when every check holds. Figures go to build-web/test/figures.json.
 //   node web/test_page.mjs [--root build-web] [--keep]
 import { spawn } from "node:child_process";
@@ -108,6 +109,25 @@ class Tab {
 
 let currentTab = null;
 
+// The whole browser's proportional set size (its processes share pages), in MB; Linux only.
+function browserPssMB(rootPid) {
+  const children = new Map();
+  for (const d of fs.readdirSync("/proc").filter((n) => /^[0-9]+$/.test(n))) {
+    try {
+      const ppid = Number(fs.readFileSync(`/proc/${d}/stat`, "utf8").split(") ")[1].split(" ")[1]);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(Number(d));
+    } catch {}
+  }
+  let kb = 0;
+  for (const todo = [rootPid]; todo.length;) {
+    const pid = todo.pop();
+    try { kb += Number(/Pss:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"))[1]); } catch {}
+    todo.push(...(children.get(pid) || []));
+  }
+  return +(kb / 1024).toFixed(0);
+}
+
 // In-page: decodes two PNGs and compares their 12 x 20 regions' mean colours.
 function compareScript(a, b) {
   return `(async () => {
@@ -195,6 +215,14 @@ try {
     console.log(`skip the desktop comparison: no ${desktop}`);
   }
 
+  // 1c. C++ exceptions work in the page: a bad script line is thrown as an error, caught, and
+  // reported the way the desktop reports it.
+  tab = await browser.open(`${base}?script=session_bad.txt`);
+  await tab.until("window.zvLines.some(l => l.includes('session.txt:2'))", "the bad script's report", 60);
+  check((await tab.lines()).some((l) => /^zavtik: script \/session\.txt:2: /.test(l)),
+        "a bad script line is thrown, caught and reported in the page (wasm exceptions)");
+  await tab.close();
+
   // 2. A played session: coins from a rewarded video, level 1 started and swiped.
   tab = await browser.open(`${base}?script=session_play.txt&seed=7`);
   await tab.until("typeof window.zvFirstFrameMs === 'number'", "the first frame");
@@ -216,6 +244,7 @@ try {
                       p95: +sorted[Math.floor(sorted.length * 0.95)].toFixed(2), max: +sorted.at(-1).toFixed(2) };
   figures.memory = await tab.eval(`({ wasmHeapMB: +(HEAP8.length / 1048576).toFixed(1),
                                       jsHeapMB: performance.memory ? +(performance.memory.usedJSHeapSize / 1048576).toFixed(1) : null })`);
+  figures.memory.browserPssMB = browserPssMB(browser.proc.pid);
   await tab.until("window.zvPersisted > 0 && !window.zvSyncing()", "the saved state to reach IndexedDB");
   await tab.close();
 
@@ -226,6 +255,44 @@ try {
   check(textOf(home, "coinText") === saved, `the coin total survived the closed tab (${textOf(home, "coinText")} = ${saved})`);
   check(textOf(home, "homeLevelText") === textOf(afterShop, "homeLevelText"),
         `the level survived (${textOf(home, "homeLevelText")})`);
+
+  // 4. The browser's own input events: a tap on PLAY (touch), then a touch swipe, a mouse
+  // drag and an arrow key reach the runner as on the desktop. Each gesture is tried again
+  // until its line shows (the run takes a moment to accept steering).
+  await tab.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 1 });
+  const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+  const touch = async (points) => {
+    await tab.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [points[0]] });
+    for (const p of points.slice(1)) { await pause(40); await tab.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: [p] }); }
+    await pause(40);
+    await tab.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  };
+  const mouse = async (points) => {
+    await tab.send("Input.dispatchMouseEvent", { type: "mousePressed", x: points[0].x, y: points[0].y, button: "left", buttons: 1, clickCount: 1 });
+    for (const p of points.slice(1)) { await pause(40); await tab.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: p.x, y: p.y, button: "left", buttons: 1 }); }
+    await pause(40);
+    const last = points.at(-1);
+    await tab.send("Input.dispatchMouseEvent", { type: "mouseReleased", x: last.x, y: last.y, button: "left", buttons: 0, clickCount: 1 });
+  };
+  const key = async (k, code, vk) => {
+    await tab.send("Input.dispatchKeyEvent", { type: "keyDown", key: k, code, windowsVirtualKeyCode: vk });
+    await pause(60);
+    await tab.send("Input.dispatchKeyEvent", { type: "keyUp", key: k, code, windowsVirtualKeyCode: vk });
+  };
+  await touch([{ x: 270, y: 495 }]);  // PLAY
+  const seen = async (line, gesture) => {
+    for (let i = 0; i < 40; ++i) {
+      if ((await tab.lines()).includes(line)) return true;
+      await gesture();
+      await pause(250);
+    }
+    return (await tab.lines()).includes(line);
+  };
+  check(await seen("INFO Swipe RIGHT", () => touch([{ x: 200, y: 700 }, { x: 260, y: 700 }, { x: 330, y: 700 }])),
+        "a touch swipe in the page steers the runner (Swipe RIGHT)");
+  check(await seen("INFO Swipe LEFT", () => mouse([{ x: 330, y: 700 }, { x: 270, y: 700 }, { x: 200, y: 700 }])),
+        "a mouse drag in the page steers the runner (Swipe LEFT)");
+  check(await seen("INFO Key UP", () => key("ArrowUp", "ArrowUp", 38)), "an arrow key steers the runner (Key UP)");
   await tab.close();
 } catch (e) {
   check(false, String(e.stack || e));
