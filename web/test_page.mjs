@@ -71,6 +71,12 @@ class Browser {
     const tab = new Tab(this, targetId, sessionId);
     await tab.send("Page.enable");
     await tab.send("Runtime.enable");
+    // How long each animation-frame callback runs (the game's frame, on the page's thread).
+    await tab.send("Page.addScriptToEvaluateOnNewDocument", { source: `(() => {
+      const raf = window.requestAnimationFrame.bind(window); window.zvCallbackMs = []; window.zvRaf = raf;
+      window.requestAnimationFrame = (cb) => raf((t) => { const s = performance.now(); try { cb(t); }
+        finally { window.zvCallbackMs.push(performance.now() - s); if (window.zvCallbackMs.length > 4000) window.zvCallbackMs.shift(); } });
+    })()` });
     await tab.send("Emulation.setDeviceMetricsOverride", { width: 540 / scale, height: 960 / scale, deviceScaleFactor: scale, mobile: false });
     const start = Date.now();
     await tab.send("Page.navigate", { url });
@@ -230,8 +236,9 @@ try {
   // Frame times while the run plays: the page's animation frames, as the player sees them.
   const frames = await tab.eval(`new Promise((resolve) => {
     const t = []; let last = performance.now();
-    function f(now) { t.push(now - last); last = now; if (t.length < 300) requestAnimationFrame(f); else resolve(t); }
-    requestAnimationFrame(f); })`);
+    const raf = window.zvRaf || requestAnimationFrame;  // not counted in zvCallbackMs
+    function f(now) { t.push(now - last); last = now; if (t.length < 300) raf(f); else resolve(t); }
+    raf(f); })`);
   await tab.until("window.zvLines.filter(l => l.startsWith('DUMP ')).length >= 2", "the run's dump");
   const [afterShop, inRun] = await tab.dumps();
   const saved = textOf(afterShop, "coinText");
@@ -242,6 +249,9 @@ try {
   const sorted = frames.slice(10).sort((a, b) => a - b);
   figures.frameMs = { median: +sorted[Math.floor(sorted.length / 2)].toFixed(2),
                       p95: +sorted[Math.floor(sorted.length * 0.95)].toFixed(2), max: +sorted.at(-1).toFixed(2) };
+  const work = (await tab.eval("window.zvCallbackMs.slice(-300)")).sort((a, b) => a - b);
+  figures.frameWorkMs = { median: +work[Math.floor(work.length / 2)].toFixed(2),
+                          p95: +work[Math.floor(work.length * 0.95)].toFixed(2), max: +work.at(-1).toFixed(2) };
   figures.memory = await tab.eval(`({ wasmHeapMB: +(HEAP8.length / 1048576).toFixed(1),
                                       jsHeapMB: performance.memory ? +(performance.memory.usedJSHeapSize / 1048576).toFixed(1) : null })`);
   figures.memory.browserPssMB = browserPssMB(browser.proc.pid);
