@@ -173,6 +173,7 @@ try {
   let tab = await browser.open(`${base}?script=session_home.txt&adsFill=0`);
   await tab.until("typeof window.zvFirstFrameMs === 'number'", "the first frame");
   figures.firstFrameMs = Math.round(await tab.eval("window.zvFirstFrameMs"));
+  figures.gameFirstFrameLine = (await tab.lines()).find((l) => l.includes("First frame shown"));
   await tab.until("window.zvLines.some(l => l.startsWith('DUMP '))", "the home screen's dump");
   const shot = await tab.send("Page.captureScreenshot", { format: "png" });
   fs.writeFileSync(path.join(outDir, "home.png"), Buffer.from(shot.data, "base64"));
