@@ -9,7 +9,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <set>
+#include <sstream>
 
 #include "engine/core/random.h"
 #include "engine/render/camera.h"
@@ -140,4 +143,34 @@ TEST(GlDialects, TheSameSceneLooksTheSameThroughGl33AndGles3) {
                     << "region (" << rx << ", " << ry << ") channel " << c;
         }
     EXPECT_LT(far, 540 * 960 * 3 / 1000) << "channel values more than 32 apart";
+}
+
+// Every GL function and constant the renderer names must exist in GLES 3.0 (WebGL 2 is that
+// set, minus swizzles), or the browser build breaks. The one desktop-only name is the
+// whole-swizzle call, which the renderer uses only on a core context.
+TEST(GlDialects, TheRendererUsesOnlyGles3Names) {
+    const std::filesystem::path header = "/usr/include/GLES3/gl3.h";  // libgles-dev
+    if (!std::filesystem::exists(header)) GTEST_SKIP() << header << " is not installed";
+    auto read = [](const std::filesystem::path& p) {
+        std::ifstream in(p);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    std::set<std::string> es;
+    const std::string h = read(header);
+    static const std::regex word(R"(\b(gl[A-Z]\w*|GL_[A-Z0-9_]+)\b)");
+    for (std::sregex_iterator it(h.begin(), h.end(), word), end; it != end; ++it) es.insert((*it)[1]);
+    const std::set<std::string> coreOnly = {"GL_TEXTURE_SWIZZLE_RGBA"};
+    int names = 0;
+    for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(ZV_SOURCE_DIR) / "src/engine/render")) {
+        const std::string text = read(f.path());
+        for (std::sregex_iterator it(text.begin(), text.end(), word), end; it != end; ++it) {
+            const std::string name = (*it)[1];
+            ++names;
+            if (!es.count(name) && !coreOnly.count(name))
+                ADD_FAILURE() << f.path().filename().string() << " uses " << name << ", which GLES 3.0 does not have";
+        }
+    }
+    EXPECT_GT(names, 100);  // the scan saw the renderer's GL code
 }
