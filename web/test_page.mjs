@@ -11,7 +11,8 @@
 //      whether the remote settings arrive before the first banner request, on either build;
 //   3. closes that tab, opens a new one with session_home.txt and checks that the coin total
 //      and the level the game saved are the ones shown;
-//   4. in that tab, the browser's own touch, mouse and key events start a run and steer it.
+//   4. in that tab, the browser's own touch, mouse and key events start a run and steer it;
+//   5. a damaged settings store in IndexedDB is moved aside and the game starts from defaults.
 // Exit code 0 when every check holds. Figures go to build-web/test/figures.json.
 //   node web/test_page.mjs [--root build-web] [--keep]
 import { spawn } from "node:child_process";
@@ -304,6 +305,22 @@ try {
   check(await seen("INFO Swipe LEFT", () => mouse([{ x: 330, y: 700 }, { x: 270, y: 700 }, { x: 200, y: 700 }])),
         "a mouse drag in the page steers the runner (Swipe LEFT)");
   check(await seen("INFO Key UP", () => key("ArrowUp", "ArrowUp", 38)), "an arrow key steers the runner (Key UP)");
+  await tab.close();
+
+  // 5. A damaged store in IndexedDB: moved aside, defaults, as on the desktop. (The game in the
+  // first tab stops after one frame, so nothing writes the file while it is damaged.)
+  tab = await browser.open(`${base}?frames=1`);
+  await tab.until("FS.analyzePath('/last-frame.png').exists", "the one-frame run's end");
+  await tab.eval(`new Promise((done) => { FS.writeFile("/persist/settings.db", "not a database ".repeat(300));
+                                          FS.syncfs(false, done); })`);
+  await tab.close();
+  tab = await browser.open(`${base}?script=session_home.txt`);
+  await tab.until("window.zvLines.some(l => l.startsWith('DUMP '))", "the home screen after the damage");
+  const damaged = (await tab.lines()).find((l) => /^ERROR Settings store .*settings\.db was unreadable .*moved aside/.test(l));
+  check(damaged !== undefined, `a damaged store is moved aside (${damaged || "no such line"})`);
+  home = (await tab.dumps())[0];
+  check(textOf(home, "coinText") === "0" && textOf(home, "homeLevelText") === "Level 1",
+        `and the game starts from the defaults (${textOf(home, "coinText")}, ${textOf(home, "homeLevelText")})`);
   await tab.close();
 } catch (e) {
   check(false, String(e.stack || e));
