@@ -77,6 +77,8 @@ class Browser {
       const raf = window.requestAnimationFrame.bind(window); window.zvCallbackMs = []; window.zvRaf = raf;
       window.requestAnimationFrame = (cb) => raf((t) => { const s = performance.now(); try { cb(t); }
         finally { window.zvCallbackMs.push(performance.now() - s); if (window.zvCallbackMs.length > 4000) window.zvCallbackMs.shift(); } });
+      // Addresses the game opens are recorded instead of opening tabs the test can't see.
+      window.zvOpened = []; window.open = (url, target, features) => { window.zvOpened.push([url, target, features]); return null; };
     })()` });
     await tab.send("Emulation.setDeviceMetricsOverride", { width: 540 / scale, height: 960 / scale, deviceScaleFactor: scale, mobile: false });
     const start = Date.now();
@@ -229,6 +231,14 @@ try {
   await tab.until("window.zvLines.some(l => l.includes('session.txt:2'))", "the bad script's report", 60);
   check((await tab.lines()).some((l) => /^zavtik: script \/session\.txt:2: /.test(l)),
         "a bad script line is thrown, caught and reported in the page (wasm exceptions)");
+  await tab.close();
+
+  // 1d. A sister game's card opens its store page in a new tab, after the scheme check.
+  tab = await browser.open(`${base}?script=session_links.txt`);
+  await tab.until("window.zvLines.some(l => l.startsWith('DUMP '))", "the cross-promotion panel's dump", 60);
+  const opened = await tab.eval("window.zvOpened");
+  check(opened.length === 1 && /^(https?|market):/i.test(opened[0][0]) && opened[0][1] === "_blank" && /noopener/.test(opened[0][2]),
+        `a sister game's store page opens in a new tab (${JSON.stringify(opened)})`);
   await tab.close();
 
   // 2. A played session: coins from a rewarded video, level 1 started and swiped.
