@@ -7,7 +7,8 @@
 //      reach IndexedDB;
 //   1b. draws frame 120 of the home screen in the page and, when the desktop binary is there
 //      (build/zavtik, or --desktop PATH), the same frame on the desktop, and compares the two
-//      region by region. Both without ad fill: which network's banner shows first depends on
+//      region by region. Both with a fixed frame time (session_frame.txt), so every frame is
+//      at the same game time, and without ad fill: which network's banner shows first depends on
 //      whether the remote settings arrive before the first banner request, on either build;
 //   3. closes that tab, opens a new one with session_home.txt and checks that the coin total
 //      and the level the game saved are the ones shown;
@@ -189,7 +190,7 @@ try {
 
   // 1b. The same home-screen frame in the browser and on the desktop.
   // (At 2 device pixels per CSS pixel: the game must draw in device pixels, 540 x 960.)
-  tab = await browser.open(`${base}?frames=121&seed=1&adsFill=0`, 2);
+  tab = await browser.open(`${base}?frames=121&seed=1&adsFill=0&script=session_frame.txt`, 2);
   await tab.until("typeof FS !== 'undefined' && FS.analyzePath('/last-frame.png').exists", "the page's frame 120");
   const browserPng = await tab.eval(`(() => { const b = FS.readFile('/last-frame.png'); let s = '';
     for (let i = 0; i < b.length; i += 8192) s += String.fromCharCode.apply(null, b.subarray(i, i + 8192));
@@ -205,7 +206,8 @@ try {
     // Real time, like the page (not --headless): the remote settings and the ads then answer at
     // the same point of the frame count on both. A fresh data dir, like the page's fresh profile.
     const deskData = fs.mkdtempSync(path.join(os.tmpdir(), "zavtik-web-desktop-"));
-    const r = spawnSync(desktop, ["--frames", "121", "--seed", "1", "--data-dir", deskData, "--screenshot", deskPng], { env });
+    const r = spawnSync(desktop, ["--frames", "121", "--seed", "1", "--data-dir", deskData, "--screenshot", deskPng,
+                                   "--script", path.join(path.dirname(new URL(import.meta.url).pathname), "session_frame.txt")], { env });
     fs.rmSync(deskData, { recursive: true, force: true });
     check(r.status === 0 && fs.existsSync(deskPng), `the desktop drew the same frame (${desktop})`);
     tab = await browser.open("about:blank");

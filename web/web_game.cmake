@@ -33,6 +33,6 @@ target_link_options(zavtik PRIVATE ${ZV_WEB_LINK})
 set_target_properties(zavtik PROPERTIES OUTPUT_NAME game SUFFIX ".js"
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
                       LINK_DEPENDS "${CMAKE_SOURCE_DIR}/data")
-foreach(f index.html shell.js session_home.txt session_play.txt session_bad.txt session_links.txt)
+foreach(f index.html shell.js session_home.txt session_play.txt session_bad.txt session_links.txt session_frame.txt)
   configure_file(${CMAKE_SOURCE_DIR}/web/${f} ${CMAKE_BINARY_DIR}/${f} COPYONLY)
 endforeach()
