@@ -65,6 +65,7 @@
     zvPersist: persist,
     preRun: [function () {
       ENV.ZAVTIK_DATA = "/data";
+      ENV.SDL_VIDEODRIVER = "emscripten";  // the page is the display (main checks for one)
       ENV.ZAVTIK_CONFIG_URL = location.origin + "/config";
       if (/^(0|1)(\.[0-9]+)?$/.test(params.get("adsFill") || "")) ENV.ZAVTIK_ADS_FILL = params.get("adsFill");
       FS.mkdir(DATA_DIR);
