@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <epoxy/gl.h>
+
 #include "alloc_counter.h"
 #include "engine/render/renderer.h"
 #include "headless_game.h"
@@ -128,17 +130,24 @@ void BM_Level8DrawnFrame(benchmark::State& state) {
         return;
     }
     playFrames(state, s);
-    // Fragments written per pixel, over the first four seconds of a run (a separate pass: the
-    // query waits for the GPU every frame).
+    // Fragments written per pixel, over the first four seconds of a run: a GL_SAMPLES_PASSED
+    // query around each frame's world step (the render phase; UI included), read back at once
+    // (it waits for the GPU, so this is a separate pass). Desktop GL only.
     auto* renderer = s.backend->renderer();
-    renderer->setCountFragments(true);
+    GLuint query = 0;
+    glGenQueries(1, &query);
     s.startRun();
     double fragments = 0;
     for (int i = 0; i < 240; ++i) {
-        s.frame();
-        fragments += static_cast<double>(renderer->stats().fragments);
+        glBeginQuery(GL_SAMPLES_PASSED, query);
+        s.world->frame(1.0f / 60.0f);
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint64 n = 0;
+        glGetQueryObjectui64v(query, GL_QUERY_RESULT, &n);
+        fragments += static_cast<double>(n);
+        s.backend->present();
     }
-    renderer->setCountFragments(false);
+    glDeleteQueries(1, &query);
     const auto size = s.backend->screenSize();
     state.counters["fragsPerPixel"] = fragments / 240.0 / (static_cast<double>(size.x) * size.y);
     state.counters["draws"] = renderer->stats().drawCalls;

@@ -255,7 +255,7 @@ Device::Device() {
     locate(mesh_);
     std::string plain = kMeshFs;
     const std::string fetch = "uColor * texture(uTex, vUv)";
-    plain.replace(plain.find(fetch), fetch.size(), "uColor");
+    if (auto at = plain.find(fetch); at != std::string::npos) plain.replace(at, fetch.size(), "uColor");
     meshPlain_.id = link(kMeshVs, plain.c_str());
     locate(meshPlain_);
 

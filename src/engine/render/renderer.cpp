@@ -72,8 +72,7 @@ void Renderer::releaseGpu() {
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
     if (colorRb_) glDeleteRenderbuffers(1, &colorRb_);
     if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
-    if (fragmentQuery_) glDeleteQueries(1, &fragmentQuery_);
-    fbo_ = colorRb_ = depthRb_ = fragmentQuery_ = 0;
+    fbo_ = colorRb_ = depthRb_ = 0;
     frameSize_ = fboSize_ = {0, 0};
     drawn_ = false;
 }
@@ -109,17 +108,7 @@ void Renderer::render() {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     }
     frameSize_ = size;
-    if (countFragments_) {
-        if (!fragmentQuery_) glGenQueries(1, &fragmentQuery_);
-        glBeginQuery(GL_SAMPLES_PASSED, fragmentQuery_);
-    }
     drawFrame(size);
-    if (countFragments_) {
-        glEndQuery(GL_SAMPLES_PASSED);
-        GLuint64 n = 0;
-        glGetQueryObjectui64v(fragmentQuery_, GL_QUERY_RESULT, &n);
-        stats_.fragments = static_cast<long long>(n);
-    }
     drawn_ = true;
     if (++frames_ % 120 == 0) device_->collectGarbage();
 }

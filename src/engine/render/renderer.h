@@ -62,13 +62,10 @@ public:
         int particles = 0;
         int shadows = 0;
         int uiVertices = 0;
-        // Fragments that passed the depth test in the whole frame (3D and UI), when counted.
-        long long fragments = -1;
+
     };
     const Stats& stats() const { return stats_; }
-    // Counts the fragments each frame writes (a GL_SAMPLES_PASSED query, read back at the end
-    // of the frame: it waits for the GPU, so for measuring only).
-    void setCountFragments(bool on) { countFragments_ = on; }
+
 
     glm::ivec2 frameSize() const { return frameSize_; }
     // The offscreen frame buffer holding the last drawn frame (0 before the first, and while
@@ -105,8 +102,7 @@ private:
     glm::ivec2 frameSize_{0}, fboSize_{0};
     bool drawIntoWindow_ = false;
     bool drawn_ = false;
-    bool countFragments_ = false;
-    unsigned fragmentQuery_ = 0;
+
     Stats stats_;
     std::uint64_t frames_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
