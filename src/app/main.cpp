@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/lib/game_setup.h"
+#include "content/sound_effects.h"
 #include "devtools/dev_commands.h"
 #include "engine/runtime/runtime.h"
 
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
                      "--headless with --frames N or a script, e.g. zavtik --headless --frames 600\n");
         return 1;
     }
+    // The sound clips are made while the window opens; the scene picks them up when it loads.
+    if (!hasArg(argc, argv, "--help")) zavtik::startSoundEffects();
     auto& hooks = engine::runtimeHooks();
     if (auto makeWindow = hooks.makeDesktopBackend) {
         hooks.makeDesktopBackend = [makeWindow](engine::World& world, const engine::BackendRequest& request) {

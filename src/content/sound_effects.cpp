@@ -1,7 +1,10 @@
 #include "content/sound_effects.h"
 
+#include <array>
+#include <future>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "engine/audio/synth.h"
 
@@ -88,12 +91,43 @@ engine::AudioClip makeSoundEffect(int soundType) {
     }
 }
 
+namespace {
+using AllClips = std::array<engine::ClipRef, kSoundEffectCount>;
+
+AllClips makeAllClips() {
+    AllClips clips;
+    for (int i = 0; i < kSoundEffectCount; ++i) clips[static_cast<std::size_t>(i)] = engine::shareClip(makeSoundEffect(i));
+    return clips;
+}
+
+// Touched by the main thread only; the helper thread's result arrives through the future.
+std::shared_future<AllClips>& pendingClips() {
+    static std::shared_future<AllClips> pending;
+    return pending;
+}
+}  // namespace
+
+void startSoundEffects() {
+    auto& pending = pendingClips();
+    if (pending.valid()) return;
+#ifndef __EMSCRIPTEN__
+    try {
+        pending = std::async(std::launch::async, makeAllClips).share();
+    } catch (const std::system_error&) {
+        // No thread to be had: soundEffectClip makes the clips itself.
+    }
+#endif
+}
+
 engine::ClipRef soundEffectClip(int soundType) {
-    static engine::ClipRef cache[kSoundEffectCount];
     if (soundType < 0 || soundType >= kSoundEffectCount) return engine::shareClip(makeSoundEffect(soundType));  // throws
-    auto& slot = cache[soundType];
-    if (!slot) slot = engine::shareClip(makeSoundEffect(soundType));
-    return slot;
+    auto& pending = pendingClips();
+    if (!pending.valid()) {
+        std::promise<AllClips> made;
+        made.set_value(makeAllClips());
+        pending = made.get_future().share();
+    }
+    return pending.get()[static_cast<std::size_t>(soundType)];
 }
 
 }  // namespace zavtik

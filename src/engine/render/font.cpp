@@ -39,11 +39,18 @@ Font::~Font() = default;
 std::shared_ptr<Font> Font::load(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) throw std::runtime_error("font: cannot open " + path);
+    // Read once at its size: the face keeps these bytes for the rest of the process.
     std::vector<unsigned char> data;
-    unsigned char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
+        std::fclose(f);
+        throw std::runtime_error("font: cannot read " + path);
+    }
+    data.resize(static_cast<std::size_t>(size));
+    const std::size_t got = data.empty() ? 0 : std::fread(data.data(), 1, data.size(), f);
     std::fclose(f);
+    data.resize(got);
     std::shared_ptr<Font> font(new Font());
     auto& im = *font->impl_;
     im.data = std::move(data);
