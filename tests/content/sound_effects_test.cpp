@@ -57,6 +57,20 @@ TEST(SoundEffects, EachKindHasItsLengthIsAudibleAndStartsAndEndsQuietly) {
     EXPECT_THROW(soundEffectClip(7), std::out_of_range);
 }
 
+TEST(SoundEffects, ClipsMadeOnTheHelperThreadAreTheSameClips) {
+    startSoundEffects();
+    startSoundEffects();  // a second start leaves the first one's clips in place
+    const auto first = soundEffectClip(0);
+    for (int i = 0; i < kSoundEffectCount; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(soundEffectClip(i));
+        EXPECT_EQ(soundEffectClip(i)->name, makeSoundEffect(i).name);
+        EXPECT_EQ(soundEffectClip(i)->samples, makeSoundEffect(i).samples);
+    }
+    EXPECT_EQ(soundEffectClip(0), first);
+    EXPECT_THROW(soundEffectClip(kSoundEffectCount), std::out_of_range);
+}
+
 TEST(SoundEffects, SwipesMoveTheRightWay) {
     const auto up = makeSoundEffect(0), down = makeSoundEffect(1);
     EXPECT_GT(crossingRate(up, 0.6, 0.9), 1.5 * crossingRate(up, 0.1, 0.4));      // rising
