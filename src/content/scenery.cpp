@@ -52,9 +52,11 @@ SceneObject& buildMainCamera(engine::World& w) {
 SceneObject& buildStartScenery(engine::World& w) {
     const auto& p = palette();
     auto& root = w.create("Scenery");
-    // The road itself is the level's track; this is the side scenery around its start.
+    // The road itself is the level's track; this is the side scenery around its start. Every
+    // track begins at z = -5 with grass verges of its own, so the scenery's grass only fills
+    // in behind it: ground drawn twice would be shaded twice.
     for (float side : {-1.0f, 1.0f}) {
-        solid(w, root, "grass", Primitive::Box, p.grass, {side * 30.0f, -0.35f, 40}, {50.0f, 0.5f, 140.0f});
+        solid(w, root, "grass", Primitive::Box, p.grass, {side * 30.0f, -0.35f, -17.5f}, {50.0f, 0.5f, 25.0f});
         for (int i = 0; i < 9; ++i) {
             float z = 4.0f + static_cast<float>(i) * 9.0f;
             float x = side * (8.0f + static_cast<float>((i * 7) % 5));
