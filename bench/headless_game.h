@@ -12,6 +12,7 @@
 #include "engine/store/settings_store.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/ui_system.h"
+#include "services/ads_sandbox_networks.h"
 #include "shell/ui_manager.h"
 
 namespace bench {
@@ -25,6 +26,7 @@ struct HeadlessGame {
         engine::setLogToStdout(false);
         engine::setSettings(store.get());
         engine::settings().setInt("CurentLevel", savedLevel);
+        zavtik::sandbox::installSandboxAdNetworks();  // as the application's set-up does
         world->addSubsystem<engine::UiSystem>(*world);
         world->addSubsystem<engine::PhysicsWorld>();
         world->addSubsystem<engine::Tweens>();

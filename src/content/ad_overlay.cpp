@@ -7,7 +7,6 @@
 #include "content/ui_kit.h"
 #include "engine/core/log.h"
 #include "engine/ui/ui_rect.h"
-#include "services/ads_sandbox_networks.h"
 
 namespace zavtik {
 
@@ -87,7 +86,6 @@ void AdOverlay::refreshCountdown() {
 }
 
 AdOverlay& buildAdOverlay(engine::World& w) {
-    sandbox::installSandboxAdNetworks();
     if (auto* existing = w.findComponent<AdOverlay>()) return *existing;
 
     auto& root = w.create("AdOverlay");

@@ -1,13 +1,13 @@
 #pragma once
 // The ad mediator's scene object and the screen the sandbox ad networks show test ads on.
 //
-// buildAdOverlay: installs the sandbox networks as the game's ad SDKs (once per process,
-// configured from data/ads_sandbox.json and the environment) and makes the persistent root
-// "AdOverlay": a canvas drawn above everything with a full-screen test ad ("AdScreen": the
-// network's name, the ad kind, a countdown and the close control "AdClose") and one banner
-// strip per network at the bottom ("AdBanner_AdMob", "AdBanner_Fb", "AdBanner_Ravlo"; they
-// never take clicks). A world that already has the overlay keeps it. Call it before
-// buildAdMediator, so the networks are in place when the mediator is created.
+// buildAdOverlay: makes the persistent root "AdOverlay": a canvas drawn above everything with
+// a full-screen test ad ("AdScreen": the network's name, the ad kind, a countdown and the
+// close control "AdClose") and one banner strip per network at the bottom ("AdBanner_AdMob",
+// "AdBanner_Fb", "AdBanner_Ravlo"; they never take clicks). A world that already has the
+// overlay keeps it. The sandbox networks themselves are the application's to install (its
+// set-up does, before the first scene); without them the game's ad SDK slots hold stand-ins
+// that load nothing.
 //
 // buildAdMediator: the "ADSManager" object with its RavloADS and ADSManager components (a
 // later copy removes itself).

@@ -209,7 +209,7 @@ void buildGameScene(World& w) {
     auto& shopObj = w.create("ShopManager");
     shopObj.add<ShopManager>();
     w.create("PlayerController").add<PlayerController>();
-    buildAdOverlay(w);   // the sandbox networks and the screen their test ads show on
+    buildAdOverlay(w);   // the screen the sandbox networks show their test ads on
     buildAdMediator(w);  // kept across reloads: later copies remove themselves
     // Remote settings: the applier is kept across reloads like the mediator; the return
     // reminder follows the app's focus. The app installs the services they talk to.

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #ifndef ZV_SOURCE_DIR
 #define ZV_SOURCE_DIR "."
@@ -32,12 +31,18 @@ nlohmann::json loadDataFile(std::string_view relative) {
     const std::string path = dataPath(relative);
     std::ifstream in(path, std::ios::binary);
     if (!in) throw DataError(path + ": file not found or not readable");
-    std::ostringstream text;
-    text << in.rdbuf();
+    // Read one byte more than the bound, so an endless or huge file (a device, a log written
+    // over a level) is refused by the size check without being read to its end.
+    std::string text(kDataFileLimits.maxBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) throw DataError(path + ": file not found or not readable");
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() <= kDataFileLimits.maxBytes && text.find_first_not_of(" \t\r\n") == std::string::npos)
+        throw DataError(path + ": the file is empty");
     try {
-        return nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        throw DataError(path + ": not valid JSON (" + e.what() + ")");
+        return engine::data::parseJson(text, path, kDataFileLimits);
+    } catch (const engine::data::JsonError& e) {
+        throw DataError(e.what());
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/data/json_reader.h"
+
 namespace zavtik {
 
 // A data file that is missing or does not say what the game expects. The text names the
@@ -18,13 +20,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The bounds of every data file: hand-edited files are a few kilobytes and a few levels deep.
+inline constexpr engine::data::JsonLimits kDataFileLimits{1u << 20, 16};
+
 std::string dataDirectory();
 // An empty text goes back to the environment variable or the default.
 void setDataDirectory(std::string dir);
 // dataDirectory() + "/" + relative.
 std::string dataPath(std::string_view relative);
 
-// Reads and parses a JSON file under the data directory; throws DataError naming the file.
+// Reads and parses a JSON file under the data directory within kDataFileLimits (a larger
+// file is refused without reading it all); throws DataError naming the file.
 nlohmann::json loadDataFile(std::string_view relative);
 
 }  // namespace zavtik

@@ -9,7 +9,9 @@
 //       { "obstacleType": "Round", "platforms": ["Obstacle_SpikeBlade"] },
 //       { "obstacleType": "Barrier", "platforms": ["Obstacle_Barrier", "Obstacle_BarrierHigh"] } ] }
 // obstacleType is a name of ObstacleType or its number; platforms are names of templates
-// registered with the world.
+// registered with the world. A file holds at most kMaxObstacleGroups groups of at most
+// kMaxGroupTemplates templates each. Keys the format does not know are ignored and named in
+// one error line when the file is read.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,9 @@
 #include "engine/core/world.h"
 
 namespace zavtik {
+
+inline constexpr std::size_t kMaxObstacleGroups = 64;
+inline constexpr std::size_t kMaxGroupTemplates = 64;
 
 struct ObstacleTypeData {
     ObstacleType obstacleType = ObstacleType::Careat;

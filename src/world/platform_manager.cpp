@@ -6,6 +6,7 @@
 #include "engine/core/random.h"
 #include "engine/physics/physics_world.h"
 #include "shell/ui_manager.h"
+#include "world/level_data.h"
 #include "world/platform_size_controller.h"
 
 namespace zavtik {
@@ -33,6 +34,11 @@ void PlatformManager::onEnabled() {
 }
 
 void PlatformManager::PFInstantiate(engine::Handle<engine::SceneObject> point, std::int32_t size) {
+    // The same bound as a hand-built level's: a track of millions of pieces would still be
+    // building minutes later.
+    if (size > kMaxLevelPieces)
+        throw std::out_of_range("PFInstantiate: " + std::to_string(size) + " middle pieces asked for, a level has at most " +
+                                std::to_string(kMaxLevelPieces));
     auto& w = world();
     while (size > 0) {
         const int i = engine::random().range(1, static_cast<int>(platforms.size()));

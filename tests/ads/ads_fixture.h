@@ -18,6 +18,7 @@
 #include "services/ads_sandbox_networks.h"
 #include "shell/message.h"
 #include "shell/ui_manager.h"
+#include "support/shell_harness.h"
 
 namespace test {
 
@@ -74,9 +75,8 @@ inline zavtik::sandbox::NetworkConfig instant(double fill = 1.0) {
     return c;
 }
 
-struct AdsWorld {
+struct AdsWorld : ShellHarness {
     static constexpr float kDt = 1.0f / 60.0f;
-    std::unique_ptr<engine::SettingsStore> store = engine::SettingsStore::openInMemory();
     zavtik::sandbox::SandboxNetworks nets;
     RecordingScreen screen;
     zavtik::RecordingAppServices app;
@@ -87,13 +87,12 @@ struct AdsWorld {
 
     explicit AdsWorld(zavtik::sandbox::SandboxConfig config = all(instant()), bool load = true, bool isTest = false)
         : nets(config), testGame(isTest) {
-        engine::setSettings(store.get());
         zavtik::SetCurrentAppServices(&app);
         zavtik::sandbox::SetAdScreen(&screen);
         zavtik::RavloADS::ResetSlots();
         nets.install();
         world = std::make_unique<engine::World>();
-        world->addSubsystem<engine::Tweens>();
+        addTweens(*world);
         world->registerScene(0, [this](engine::World& w) { build(w); });
         if (load) {
             world->loadSceneNow(0);
@@ -106,21 +105,16 @@ struct AdsWorld {
         zavtik::sandbox::SetAdScreen(nullptr);
         zavtik::SetCurrentAppServices(nullptr);
         zavtik::RavloADS::ResetSlots();
-        engine::setSettings(nullptr);
     }
     static zavtik::sandbox::SandboxConfig all(zavtik::sandbox::NetworkConfig c) { return {c, c, c}; }
 
     void build(engine::World& w) {
-        auto& shellObj = w.create("UIManager");
-        auto& shell = shellObj.add<zavtik::UIManager>();
-        auto text = [&](const char* name) { return w.create(name, &shellObj).add<engine::Text>().handleAs<engine::Text>(); };
-        shell.coinText = text("coinText");
-        shell.homeLevelText = text("homeLevelText");
-        shell.gamePlayLevelText = text("gamePlayLevelText");
+        auto& shell = buildShell(w);
+        auto& shellObj = shell.object();
         auto& toastObj = w.create("Toast", &shellObj);
         auto& msg = toastObj.add<zavtik::Message>();
         msg.messageBox = w.create("messageBox", &toastObj).handle();
-        msg.messageText = text("messageText");
+        msg.messageText = shellText(w, shellObj, "messageText");
         toastText = msg.messageText;
         shell.messageBox = msg.handleAs<zavtik::Message>();
         auto& more = w.create("moreGamePanel", &shellObj);

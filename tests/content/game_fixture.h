@@ -1,6 +1,7 @@
 #pragma once
-// The game scene in a headless world with an in-memory store: what a scripted run sees,
-// without the window.
+// The game scene in a headless world with an in-memory store and the sandbox ad networks
+// installed as the application's set-up installs them: what a scripted run sees, without
+// the window.
 #include <memory>
 
 #include "content/game_scene.h"
@@ -9,27 +10,28 @@
 #include "engine/store/settings_store.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/ui_system.h"
+#include "services/ads_sandbox_networks.h"
+#include "support/shell_harness.h"
 
 namespace test {
 
-struct GameFixture {
-    std::unique_ptr<engine::SettingsStore> store = engine::SettingsStore::openInMemory();
+struct GameFixture : ShellHarness {
     std::unique_ptr<engine::World> world;
+    zavtik::sandbox::SandboxNetworks& adNetworks = zavtik::sandbox::installSandboxAdNetworks();
 
     explicit GameFixture(bool load = true) {
-        engine::setSettings(store.get());
         if (load) launch();
     }
     ~GameFixture() {
         world.reset();
-        engine::setSettings(nullptr);
+        adNetworks.uninstall();
     }
     // A fresh process start on the same store.
     void launch() {
         world.reset();
         world = std::make_unique<engine::World>();
-        world->addSubsystem<engine::UiSystem>(*world);
-        world->addSubsystem<engine::Tweens>();
+        addUiSystem(*world);
+        addTweens(*world);
         world->addSubsystem<engine::AudioSystem>();
         zavtik::registerGameScene(*world);
         world->loadSceneNow(zavtik::kGameSceneIndex);

@@ -19,6 +19,7 @@
 #include "remote/notification_manager.h"
 #include "remote/remote_settings.h"
 #include "shell/ui_manager.h"
+#include "support/shell_harness.h"
 
 namespace test {
 
@@ -84,8 +85,7 @@ private:
     std::int32_t nextId_ = 1;
 };
 
-struct RemoteWorld {
-    std::unique_ptr<engine::SettingsStore> store = engine::SettingsStore::openInMemory();
+struct RemoteWorld : ShellHarness {
     ScriptedRemoteConfig config;
     RecordingNotifications notifications;
     zavtik::RecordingAppServices app;
@@ -93,7 +93,6 @@ struct RemoteWorld {
     bool updatePanelStartsShown = false;
 
     explicit RemoteWorld(bool load = true) {
-        engine::setSettings(store.get());
         zavtik::SetCurrentRemoteConfig(&config);
         zavtik::SetCurrentNotifications(&notifications);
         zavtik::SetCurrentAppServices(&app);
@@ -105,28 +104,21 @@ struct RemoteWorld {
         zavtik::SetCurrentAppServices(nullptr);
         zavtik::SetCurrentNotifications(nullptr);
         zavtik::SetCurrentRemoteConfig(nullptr);
-        engine::setSettings(nullptr);
     }
     // A fresh start of the process (a new world) on the same store and services.
     void launch() {
         world.reset();
         world = std::make_unique<engine::World>();
-        world->addSubsystem<engine::UiSystem>(*world);
+        addUiSystem(*world);
         world->registerScene(0, [this](engine::World& w) { build(w); });
         world->loadSceneNow(0);
     }
     void build(engine::World& w) {
-        auto& shellObj = w.create("UIManager");
-        auto& shell = shellObj.add<zavtik::UIManager>();
-        auto text = [&](const char* name) {
-            return w.create(name, &shellObj).add<engine::Text>().handleAs<engine::Text>();
-        };
-        shell.coinText = text("coinText");
-        shell.homeLevelText = text("homeLevelText");
-        shell.gamePlayLevelText = text("gamePlayLevelText");
+        auto& shell = buildShell(w);
+        auto& shellObj = shell.object();
         auto& panel = w.create("UpdatePanel", &shellObj);
         shell.UpdatePanel = panel.handle();
-        shell.updateMessageText = w.create("updateMessageText", &panel).add<engine::Text>().handleAs<engine::Text>();
+        shell.updateMessageText = shellText(w, panel, "updateMessageText");
         panel.setActive(updatePanelStartsShown);
         auto& ads = w.create("ADSManager");
         ads.add<zavtik::RavloADS>();

@@ -26,23 +26,22 @@
 #include "runner/player.h"
 #include "runner/player_controller.h"
 #include "shell/ui_manager.h"
+#include "support/shell_harness.h"
 
 namespace test {
 
-struct RunnerWorld {
+struct RunnerWorld : ShellHarness {
     static constexpr float kDt = 1.0f / 50.0f;
-    std::unique_ptr<engine::SettingsStore> store = engine::SettingsStore::openInMemory();
     std::unique_ptr<engine::World> world;
     zavtik::RecordingHaptics haptics;
     bool withAds = true;
 
     explicit RunnerWorld(bool ads = true, bool load = true) : withAds(ads) {
-        engine::setSettings(store.get());
         zavtik::SetCurrentHaptics(&haptics);
         world = std::make_unique<engine::World>();
-        world->addSubsystem<engine::UiSystem>(*world);
+        addUiSystem(*world);
         world->addSubsystem<engine::PhysicsWorld>();
-        world->addSubsystem<engine::Tweens>();
+        addTweens(*world);
         world->addSubsystem<engine::AudioSystem>();
         world->registerScene(0, [this](engine::World& w) { build(w); });
         if (load) world->loadSceneNow(0);
@@ -50,26 +49,11 @@ struct RunnerWorld {
     ~RunnerWorld() {
         world.reset();
         zavtik::SetCurrentHaptics(nullptr);
-        engine::setSettings(nullptr);
     }
 
     void build(engine::World& w) {
         zavtik::linkSubsystems();
-        auto& shellObj = w.create("UIManager");
-        auto& shell = shellObj.add<zavtik::UIManager>();
-        auto text = [&](const char* name) { return w.create(name, &shellObj).add<engine::Text>().handleAs<engine::Text>(); };
-        shell.coinText = text("coinText");
-        shell.gamePlayCoinText = text("gamePlayCoinText");
-        shell.yourEarnedCoinText = text("yourEarnedCoinText");
-        shell.yourCollectedCoinText = text("yourCollectedCoinText");
-        shell.homeLevelText = text("homeLevelText");
-        shell.gamePlayLevelText = text("gamePlayLevelText");
-        for (const char* n : {"HomePanel", "GamePlayPanel", "ShopPanel", "LevelCompletePanel", "GameOverPanel"}) {
-            auto& p = w.create(n, &shellObj);
-            p.setActive(std::string(n) == "HomePanel");
-            shell.allPanels.push_back(p.handle());
-        }
-        shell.coinPanel = w.create("coinPanel", &shellObj).handle();
+        buildShell(w, {.runTexts = true, .panels = true});
 
         auto& audioObj = w.create("AudioManager");
         auto& audio = audioObj.add<zavtik::AudioManager>();

@@ -125,12 +125,15 @@ TEST_F(LevelAssembly, BadConfigurationIsLoggedAndPlacesNoTrack) {
     struct Case {
         int level;
         int middles;
+        int pfSize;
         const char* what;
-    } cases[] = {{0, 2, "level 0 has no entry"}, {9, 0, "no middle piece"}};
+    } cases[] = {{0, 2, 8, "level 0 has no entry"},
+                 {9, 0, 8, "no middle piece"},
+                 {9, 2, 2000000000, "PFInstantiate: 2000000000 middle pieces asked for, a level has at most 100"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         engine::LogCapture cap;
-        auto& m = manager(c.level, 8, c.middles);
+        auto& m = manager(c.level, c.pfSize, c.middles);
         EXPECT_TRUE(cap.contains(c.what));
         EXPECT_LE(m.object().childCount(), 1u);  // at most the start piece
         for (auto* r : std::vector<SceneObject*>(world.roots())) world.destroyNow(*r);

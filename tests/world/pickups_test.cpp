@@ -1,4 +1,7 @@
 // Piece controller (segments and coin lanes), coins meeting enemies, obstacle anchors.
+#include <cstdint>
+
+#include "engine/core/random.h"
 #include "world/obstacle_generator.h"
 #include "world/platform_size_controller.h"
 #include "world_fixture.h"
@@ -9,7 +12,12 @@ namespace {
 using engine::SceneObject;
 using zavtik::PlatformSizeController;
 
+// The shared generator starts from this seed in every test here, so a run of the file always
+// draws the same numbers (the statistical checks below hold for it, and don't flake).
+constexpr std::uint64_t kSeed = 20240611;
+
 struct Pieces : LevelWorld {
+    Pieces() { engine::random().seed(kSeed); }
     // A piece root with `n` segments 10 apart and an end marker; returns the controller.
     PlatformSizeController& piece(int n) {
         return world.build([&]() -> PlatformSizeController& {
@@ -111,6 +119,7 @@ TEST_F(LevelWorld, CoinsTouchingAnEnemyRemoveThemselvesAndOthersLeaveThem) {
 }
 
 struct Anchors : LevelWorld {
+    Anchors() { engine::random().seed(kSeed); }
     SceneObject& anchor(zavtik::PlatformType type, glm::vec3 at = {0, 0, 50}) {
         auto& a = world.create("anchor");
         a.setPosition(at);

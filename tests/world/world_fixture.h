@@ -20,39 +20,27 @@
 #include "engine/tween/tweens.h"
 #include "engine/ui/widgets.h"
 #include "shell/ui_manager.h"
+#include "support/shell_harness.h"
 #include "world/coin.h"
 #include "world/data_files.h"
 
 namespace test {
 
-struct LevelWorld : ::testing::Test {
-    std::unique_ptr<engine::SettingsStore> store = engine::SettingsStore::openInMemory();
+struct LevelWorld : ::testing::Test, ShellHarness {
     engine::World world;
     engine::PhysicsWorld& physics = world.addSubsystem<engine::PhysicsWorld>();
-    engine::Tweens& tweens = world.addSubsystem<engine::Tweens>();
+    engine::Tweens& tweens = addTweens(world);
     std::filesystem::path tmp;
 
-    LevelWorld() {
-        engine::setSettings(store.get());
-        world.makeCurrent();
-    }
+    LevelWorld() { world.makeCurrent(); }
     ~LevelWorld() override {
         zavtik::setDataDirectory("");
         if (!tmp.empty()) std::filesystem::remove_all(tmp);
-        engine::setSettings(nullptr);
     }
     // The shell, with the saved level set first.
     zavtik::UIManager& shell(int level = 1) {
         engine::settings().setInt("CurentLevel", level);
-        return world.build([&]() -> zavtik::UIManager& {
-            auto& o = world.create("UIManager");
-            auto& ui = o.add<zavtik::UIManager>();
-            auto text = [&](const char* n) { return world.create(n, &o).add<engine::Text>().handleAs<engine::Text>(); };
-            ui.coinText = text("coinText");
-            ui.homeLevelText = text("homeLevelText");
-            ui.gamePlayLevelText = text("gamePlayLevelText");
-            return ui;
-        });
+        return world.build([&]() -> zavtik::UIManager& { return buildShell(world); });
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) world.frame(world.time().fixedDeltaTime);

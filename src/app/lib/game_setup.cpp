@@ -6,6 +6,7 @@
 #include "core/app_services.h"
 #include "core/haptics.h"
 #include "engine/runtime/runtime.h"
+#include "services/ads_sandbox_networks.h"
 #include "services/app_services_desktop.h"
 #include "services/haptics_rumble.h"
 #include "services/remote_config_services.h"
@@ -28,6 +29,7 @@ public:
         if (haptics_) SetCurrentHaptics(nullptr);
         SetCurrentAppServices(nullptr);
     }
+    const char* name() const override { return "game services"; }
     void animate(const engine::Time& time) override { CurrentHaptics().Update(time.unscaledDeltaTime); }
 
 private:
@@ -40,6 +42,9 @@ private:
 void setupGame(engine::Runtime& runtime) {
     // Gamepads rumble only in a real run; headless runs have no devices.
     runtime.world().addSubsystem<GameServices>(!runtime.simulatedClock());
+    // The sandbox ad networks (configured from data/ads_sandbox.json and the environment)
+    // as the game's ad SDKs, in place before the scene's mediator asks them for ads.
+    sandbox::installSandboxAdNetworks();
     // The remote settings client and the reminder schedule, under the run's data dir.
     UseDesktopRemoteServices();
     registerGameScene(runtime.world());

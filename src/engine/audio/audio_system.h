@@ -13,6 +13,7 @@ namespace engine {
 
 class AudioSystem : public Subsystem {
 public:
+    const char* name() const override { return "audio"; }
     explicit AudioSystem(int maxVoices = 32) : mixer_(maxVoices), device_(mixer_) {}
 
     Mixer& mixer() { return mixer_; }

@@ -1,3 +1,5 @@
+// The world: its lifetime, object creation, components coming to life, tags and lookup,
+// templates. The frame, scene loads, routines and destruction live in world_*.cpp.
 #include "engine/core/world.h"
 
 #include <algorithm>
@@ -62,6 +64,10 @@ void World::reportError(Component& c, const char* what, const std::exception_ptr
     where += type;
     where += " on '" + (c.object_ ? c.object_->path() : std::string("?")) + "'";
     reportCallbackError(where, e);
+}
+
+void World::reportSubsystemError(const Subsystem& s, const char* phase, const std::exception_ptr& e) {
+    reportCallbackError(std::string(s.name()) + " " + phase, e);
 }
 
 // --- objects
@@ -152,89 +158,6 @@ void World::flushBuild() {
     }
 }
 
-void World::retireComponent(Component& c) {
-    if (c.destroyed_) return;
-    if (c.live_) {
-        c.live_ = false;
-        guarded(c, "disabled", [&] { c.onDisabled(); });
-    }
-    stopRoutinesOf(c);
-    if (c.created_) guarded(c, "destroyed", [&] { c.onDestroyed(); });
-    c.destroyed_ = true;
-    *c.token_ = false;
-    for (ListKind k : {kAll, kFrame, kLate}) listRemove(k, c);
-    if (c.startQueued_) std::erase(pendingStart_, &c);
-    if (c.pendingCreate_) std::erase(pendingCreate_, &c);
-}
-
-void World::destroyComponent(Component& c) {
-    if (c.destroyed_) return;
-    retireComponent(c);
-    auto& list = c.object_->components_;
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        if (it->get() == &c) {
-            componentGraveyard_.push_back(std::move(*it));
-            list.erase(it);
-            break;
-        }
-    }
-}
-
-void World::destroyTree(SceneObject& o) {
-    o.destroyed_ = true;
-    auto children = o.children_;
-    for (auto* ch : children)
-        if (!ch->destroyed_) destroyTree(*ch);
-    for (std::size_t i = 0; i < o.components_.size(); ++i) retireComponent(*o.components_[i]);
-    o.activeInHierarchy_ = false;
-    untag(o);
-    for (auto& s : subsystems_) s->objectDestroyed(o);
-    *o.token_ = false;
-}
-
-void World::releaseObject(SceneObject& o) {
-    for (auto* ch : o.children_) releaseObject(*ch);
-    std::size_t i = o.index_;
-    if (i < objects_.size() && objects_[i].get() == &o) {
-        graveyard_.push_back(std::move(objects_[i]));
-        if (i != objects_.size() - 1) {
-            objects_[i] = std::move(objects_.back());
-            objects_[i]->index_ = i;
-        }
-        objects_.pop_back();
-    }
-}
-
-void World::destroyNow(SceneObject& o) {
-    if (o.destroyed_) return;
-    destroyTree(o);
-    if (o.parent_) {
-        std::erase(o.parent_->children_, &o);
-        o.parent_ = nullptr;
-    } else {
-        std::erase(roots_, &o);
-    }
-    releaseObject(o);
-}
-
-void World::destroy(SceneObject& o) {
-    if (o.destroyed_ || o.destroyQueued_) return;
-    o.destroyQueued_ = true;
-    pendingDestroy_.push_back(o.handle());
-}
-
-void World::destroy(const Handle<SceneObject>& o) {
-    if (auto* p = o.get()) destroy(*p);
-}
-
-void World::runDeferredDestroys() {
-    for (int round = 0; round < 16 && !pendingDestroy_.empty(); ++round) {
-        auto list = std::move(pendingDestroy_);
-        pendingDestroy_.clear();
-        for (auto& h : list)
-            if (auto* o = h.get()) destroyNow(*o);
-    }
-}
 
 void World::makePersistent(SceneObject& o) {
     if (o.parent_) o.setParent(nullptr, true);
@@ -374,137 +297,6 @@ const Template& World::templateNamed(std::string_view name) const {
     if (it == templates_.end()) throw std::out_of_range("no template named '" + std::string(name) + "'");
     return it->second;
 }
-
-void World::registerScene(int index, std::function<void(World&)> recipe) { scenes_[index] = std::move(recipe); }
-
-void World::loadScene(int index) { pendingScene_ = index; }
-
-void World::loadSceneNow(int index) {
-    auto it = scenes_.find(index);
-    if (it == scenes_.end()) throw std::out_of_range("no scene with index " + std::to_string(index));
-    auto roots = roots_;
-    for (auto* r : roots)
-        if (!r->destroyed_ && !r->persistent_) destroyNow(*r);
-    sceneIndex_ = index;
-    ++sceneLoads_;
-    auto recipe = it->second;
-    build([&] { recipe(*this); });
-}
-
-// --- routines
-
-RoutineId World::startRoutine(Component& owner, Routine routine) {
-    auto h = routine.release();
-    if (!h) return {};
-    if (owner.destroyed_ || !owner.object_->activeInHierarchy_) {
-        h.destroy();
-        logError("routine not started: '" + owner.object_->path() + "' is inactive or destroyed");
-        return {};
-    }
-    auto slot = std::make_unique<RoutineSlot>();
-    slot->id = nextRoutineId_++;
-    slot->handle = h;
-    slot->owner = &owner;
-    slot->ownerToken = owner.token_;
-    RoutineSlot& ref = *slot;
-    routines_.push_back(std::move(slot));
-    RoutineId id{ref.id};
-    step(ref);
-    return id;
-}
-
-void World::step(RoutineSlot& slot) {
-    slot.running = true;
-    slot.handle.resume();
-    slot.running = false;
-    auto& p = slot.handle.promise();
-    bool ownerGone = slot.ownerToken.expired() || !*slot.ownerToken.lock();
-    if (p.error) {
-        auto e = p.error;
-        p.error = nullptr;
-        if (!ownerGone) reportError(*slot.owner, "routine", e);
-        else reportCallbackError("routine", e);
-        slot.stopRequested = true;
-    }
-    if (slot.handle.done() || slot.stopRequested || ownerGone) {
-        slot.handle.destroy();
-        slot.handle = {};
-        slot.dead = true;
-        return;
-    }
-    slot.wait = p.wait == WaitKind::None ? WaitKind::NextFrame : p.wait;
-    p.wait = WaitKind::None;
-    switch (slot.wait) {
-        case WaitKind::RealSeconds:
-            slot.until = time_.realTime + p.seconds;
-            break;
-        case WaitKind::ScaledSeconds:
-            slot.until = time_.time + p.seconds;
-            break;
-        default:
-            break;
-    }
-    slot.frame = time_.frameCount + (routinePhaseDepth_ > 0 && slot.wait == WaitKind::EndOfFrame ? 1 : 0);
-}
-
-void World::resumeDue(bool endOfFramePhase) {
-    constexpr double kEps = 1e-9;
-    std::size_t n = routines_.size();
-    if (endOfFramePhase) ++routinePhaseDepth_;
-    for (std::size_t i = 0; i < n; ++i) {
-        RoutineSlot& s = *routines_[i];
-        if (s.dead || s.running) continue;
-        bool due = false;
-        if (endOfFramePhase) {
-            due = s.wait == WaitKind::EndOfFrame && s.frame <= time_.frameCount;
-        } else {
-            switch (s.wait) {
-                case WaitKind::NextFrame: due = s.frame < time_.frameCount; break;
-                case WaitKind::RealSeconds: due = time_.realTime + kEps >= s.until; break;
-                case WaitKind::ScaledSeconds: due = time_.time + kEps >= s.until; break;
-                default: break;
-            }
-        }
-        if (due) step(s);
-    }
-    if (endOfFramePhase) --routinePhaseDepth_;
-    compactRoutines();
-}
-
-void World::compactRoutines() {
-    std::erase_if(routines_, [](const std::unique_ptr<RoutineSlot>& s) { return s->dead && !s->running; });
-}
-
-// A routine that is running right now ends when it next suspends; any other ends at once.
-void World::endRoutine(RoutineSlot& s) {
-    if (s.running) {
-        s.stopRequested = true;
-        return;
-    }
-    s.handle.destroy();
-    s.handle = {};
-    s.dead = true;
-}
-
-void World::stopRoutine(RoutineId id) {
-    for (auto& s : routines_) {
-        if (s->id != id.value || s->dead) continue;
-        endRoutine(*s);
-        return;
-    }
-}
-
-void World::stopRoutinesOf(Component& owner) {
-    for (auto& s : routines_)
-        if (s->owner == &owner && !s->dead) endRoutine(*s);
-}
-
-bool World::routineRunning(RoutineId id) const {
-    for (auto& s : routines_)
-        if (s->id == id.value) return !s->dead && !s->stopRequested;
-    return false;
-}
-
 // --- physics and focus messages
 
 void World::sendContact(SceneObject& o, const Contact& contact) {
@@ -517,84 +309,6 @@ void World::sendTriggerLeft(SceneObject& o, Collider& other) {
     forEachRunning(o, "trigger leave", [&](Component& c) { c.onTriggerLeft(other); });
 }
 
-void World::setFocus(bool focused) { focusQueue_.push_back(focused); }
-
-// --- the frame
-
-void World::frame(float dt) {
-    if (dt < 0) dt = 0;
-    inFrame_ = true;
-    time_.unscaledDeltaTime = dt;
-    time_.deltaTime = dt * time_.timeScale;
-    time_.frameCount += 1;
-    time_.time += time_.deltaTime;
-    time_.realTime += dt;
-
-    input_.beginFrame();
-    for (auto& s : subsystems_) s->inputPhase(input_);
-    if (!focusQueue_.empty()) {
-        auto q = std::move(focusQueue_);
-        focusQueue_.clear();
-        for (bool f : q) {
-            focused_ = f;
-            std::size_t n = components_.size();
-            for (std::size_t i = 0; i < n; ++i) {
-                Component* c = components_[i];
-                if (c && c->live_) guarded(*c, "focus", [&] { c->onFocusChanged(f); });
-            }
-        }
-    }
-
-    if (!pendingStart_.empty()) {
-        auto starts = std::move(pendingStart_);
-        pendingStart_.clear();
-        for (std::size_t i = 0; i < starts.size(); ++i) {
-            Component* c = starts[i];
-            if (!c) continue;
-            c->startQueued_ = false;
-            if (c->destroyed_ || c->started_ || !c->live_) continue;
-            c->started_ = true;
-            guarded(*c, "first frame", [&] { c->onFirstFrame(); });
-        }
-    }
-
-    fixedAccumulator_ += time_.deltaTime;
-    int steps = 0;
-    const double fixed = time_.fixedDeltaTime;
-    while (fixed > 0 && fixedAccumulator_ + 1e-7 >= fixed && steps < time_.maxFixedStepsPerFrame) {
-        for (auto& s : subsystems_) s->fixedStep(time_.fixedDeltaTime);
-        fixedAccumulator_ -= fixed;
-        ++steps;
-    }
-    if (steps == time_.maxFixedStepsPerFrame && fixedAccumulator_ > fixed) fixedAccumulator_ = 0;
-
-    runFrameHooks(kFrame);
-    resumeDue(false);
-    for (auto& s : subsystems_) s->animate(time_);
-    runFrameHooks(kLate);
-    for (auto& s : subsystems_) s->render();
-    resumeDue(true);
-
-    runDeferredDestroys();
-    if (pendingScene_ >= 0) {
-        int idx = pendingScene_;
-        pendingScene_ = -1;
-        try {
-            loadSceneNow(idx);
-        } catch (...) {
-            reportCallbackError("scene load", std::current_exception());
-        }
-    }
-    for (auto& s : subsystems_) s->endFrame();
-    collectGarbage();
-    inFrame_ = false;
-}
-
-void World::collectGarbage() {
-    graveyard_.clear();
-    componentGraveyard_.clear();
-    for (ListKind k : {kAll, kFrame, kLate}) listCompact(k);
-}
 
 void World::listAdd(ListKind k, Component& c) {
     auto& l = lists_[k];
@@ -623,22 +337,6 @@ void World::listCompact(ListKind k) {
     }
     l.items.resize(w);
     l.holes = 0;
-}
-
-void World::runFrameHooks(ListKind k) {
-    auto& items = lists_[k].items;
-    const std::size_t n = items.size();  // components added meanwhile start next frame
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = items[i];
-        if (!c || !c->live_ || !c->started_) continue;
-        if (k == kFrame) {
-            guarded(*c, "frame", [&] { c->onFrame(); });
-            if (!c->wantsFrame_) listRemove(kFrame, *c);
-        } else {
-            guarded(*c, "late frame", [&] { c->onLateFrame(); });
-            if (!c->wantsLateFrame_) listRemove(kLate, *c);
-        }
-    }
 }
 
 }  // namespace engine

@@ -33,10 +33,14 @@ struct Time {
     std::uint64_t frameCount = 0;
 };
 
-// Engine services that take part in the frame (physics, tweens, rendering, audio).
+// Engine services that take part in the frame (physics, tweens, rendering, audio). The world
+// guards every hook: a throw is logged at error level as "<name> <phase>: <what>" and the frame
+// goes on with the next subsystem.
 class Subsystem {
 public:
     virtual ~Subsystem() = default;
+    // How error lines name this subsystem ("physics", "tweens", ...).
+    virtual const char* name() const { return "subsystem"; }
     virtual void inputPhase(Input& /*input*/) {}  // right after input is latched
     virtual void fixedStep(float /*dt*/) {}
     virtual void animate(const Time& /*time*/) {}
@@ -217,6 +221,20 @@ private:
     void releaseObject(SceneObject& o);
     void runDeferredDestroys();
     void collectGarbage();
+    // Calls fn(subsystem) for each subsystem in the order added, each call guarded and a
+    // throw logged as "<subsystem> <phase>: <what>".
+    template <class F>
+    void eachSubsystem(const char* phase, F&& fn) {
+        for (std::size_t i = 0; i < subsystems_.size(); ++i) {
+            Subsystem& s = *subsystems_[i];
+            try {
+                fn(s);
+            } catch (...) {
+                reportSubsystemError(s, phase, std::current_exception());
+            }
+        }
+    }
+    static void reportSubsystemError(const Subsystem& s, const char* phase, const std::exception_ptr& e);
 
     RoutineId startRoutine(Component& owner, Routine routine);
     void stopRoutine(RoutineId id);

@@ -35,8 +35,9 @@ nlohmann::json parseJson(std::string_view text, std::string_view what, const Jso
         throw JsonError(name + ": nested deeper than " + std::to_string(limits.maxDepth) + " levels");
     try {
         return nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& e) {
-        // nlohmann's own text names the byte and quotes the last token read: cut it all the same.
+    } catch (const nlohmann::json::exception& e) {
+        // A syntax error, or a number too large to hold (1e400), which nlohmann reports as
+        // out_of_range. Its own text names the byte and quotes the last token read: cut it.
         throw JsonError(name + ": not valid JSON (" + cutText(e.what(), 160) + ")");
     }
 }

@@ -30,6 +30,7 @@ struct PhysicsBackend;
 
 class PhysicsWorld : public Subsystem {
 public:
+    const char* name() const override { return "physics"; }
     PhysicsWorld();
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;

@@ -15,6 +15,7 @@ class ParticleSystem;
 
 class RenderWorld : public Subsystem {
 public:
+    const char* name() const override { return "render world"; }
     // Picks up the components already running in the world.
     explicit RenderWorld(World& world);
 

@@ -41,6 +41,7 @@ struct Lighting {
 
 class Renderer : public Subsystem {
 public:
+    const char* name() const override { return "renderer"; }
     explicit Renderer(World& world);  // throws std::runtime_error if the GPU side cannot be set up
     ~Renderer() override;
     Renderer(const Renderer&) = delete;

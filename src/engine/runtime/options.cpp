@@ -102,7 +102,10 @@ std::string usageText() {
            "  --script FILE       scripted input, one event per line (see docs/SCRIPTING.md)\n"
            "  --screenshot FILE   write the last frame as PNG (needs --frames)\n"
            "  --log FILE          also write log lines to FILE\n"
-           "  --help              show this text\n";
+           "  --help              show this text\n"
+           "Environment:\n"
+           "  ZAVTIK_DATA=DIR     read the game's data files (levels, obstacle groups, ad and\n"
+           "                      remote settings) from DIR instead of the source tree's data/\n";
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/audio/audio_system.h"
+#include "engine/core/delegate.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/physics/physics_world.h"
@@ -33,6 +34,17 @@ constexpr float kMaxFrameTime = 0.1f;
 void requireAnEnd(const RuntimeOptions& o, const Script& s) {
     if (o.headless && !o.frames && !s.hasQuit())
         throw UsageError("--headless needs --frames N or a script with a quit line, or it would never end");
+}
+
+// The runtime's own steps are guarded like the world's hooks: a throw is logged at error level
+// as "runtime <phase>: <what>" and the frame goes on.
+template <class F>
+void guardedStep(const char* phase, F&& fn) {
+    try {
+        fn();
+    } catch (...) {
+        reportCallbackError(std::string("runtime ") + phase, std::current_exception());
+    }
 }
 
 void writeStdout(std::string_view line) {
@@ -208,38 +220,42 @@ void Runtime::start() {
 }
 
 void Runtime::applyBefore(std::int64_t frame) {
-    using K = ScriptEvent::Kind;
     while (cursor_ < events_.size() && events_[cursor_].frame < frame) ++cursor_;
-    Input& in = world_->input();
     for (std::size_t i = cursor_; i < events_.size() && events_[i].frame == frame; ++i) {
         const ScriptEvent& e = events_[i];
-        switch (e.kind) {
-            case K::Press: in.feedPointerDown(e.point); break;
-            case K::Move: in.feedPointerMove(e.point); break;
-            case K::Release: in.feedPointerUp(e.point); break;
-            case K::Key: in.feedKey(e.name, e.flag); break;
-            case K::Focus: world_->setFocus(e.flag); break;
-            case K::Click:
-                if (!ui_->clickByName(e.name)) {
-                    auto buttons = world_->findComponents<Button>();
-                    bool found = std::any_of(buttons.begin(), buttons.end(), [&](Button* b) {
-                        return b->activeAndEnabled() && b->object().name() == e.name;
-                    });
-                    logError(found ? "click: button " + e.name + " is not interactable"
-                                   : "click: no active button named " + e.name);
-                }
-                break;
-            case K::Swipe:  // expanded at start
-            case K::Dump:
-            case K::Quit: break;
-        }
+        guardedStep("script input", [&] { apply(e); });
+    }
+}
+
+void Runtime::apply(const ScriptEvent& e) {
+    using K = ScriptEvent::Kind;
+    Input& in = world_->input();
+    switch (e.kind) {
+        case K::Press: in.feedPointerDown(e.point); break;
+        case K::Move: in.feedPointerMove(e.point); break;
+        case K::Release: in.feedPointerUp(e.point); break;
+        case K::Key: in.feedKey(e.name, e.flag); break;
+        case K::Focus: world_->setFocus(e.flag); break;
+        case K::Click:
+            if (!ui_->clickByName(e.name)) {
+                auto buttons = world_->findComponents<Button>();
+                bool found = std::any_of(buttons.begin(), buttons.end(), [&](Button* b) {
+                    return b->activeAndEnabled() && b->object().name() == e.name;
+                });
+                logError(found ? "click: button " + e.name + " is not interactable"
+                               : "click: no active button named " + e.name);
+            }
+            break;
+        case K::Swipe:  // expanded at start
+        case K::Dump:
+        case K::Quit: break;
     }
 }
 
 void Runtime::applyAfter(std::int64_t frame) {
     using K = ScriptEvent::Kind;
     for (; cursor_ < events_.size() && events_[cursor_].frame == frame; ++cursor_) {
-        if (events_[cursor_].kind == K::Dump) dump(frame);
+        if (events_[cursor_].kind == K::Dump) guardedStep("script dump", [&] { dump(frame); });
         if (events_[cursor_].kind == K::Quit) quit_ = true;
     }
 }
@@ -255,11 +271,15 @@ bool Runtime::step() {
     if (finished_) return false;
     auto frameStart = std::chrono::steady_clock::now();
     if (backend_) {
-        if (!backend_->pumpEvents(*world_)) {
+        bool open = true;
+        guardedStep("window events", [&] {
+            open = backend_->pumpEvents(*world_);
+            world_->input().setScreenSize(glm::vec2(backend_->screenSize()));
+        });
+        if (!open) {
             finished_ = true;
             return false;
         }
-        world_->input().setScreenSize(glm::vec2(backend_->screenSize()));
     }
     float dt = 1.0f / static_cast<float>(options_.fps);
     if (!simulated_ && lastFrameStart_)
@@ -267,9 +287,9 @@ bool Runtime::step() {
     lastFrameStart_ = frameStart;
 
     applyBefore(frame_);
-    world_->frame(dt);
+    guardedStep("frame", [&] { world_->frame(dt); });
     if (backend_) {
-        backend_->present();
+        guardedStep("present", [&] { backend_->present(); });
         if (frame_ == 0) {
             using ms = std::chrono::duration<double, std::milli>;
             char line[96];

@@ -87,6 +87,7 @@ public:
 private:
     class LogFile;
     void applyBefore(std::int64_t frame);
+    void apply(const ScriptEvent& event);
     void applyAfter(std::int64_t frame);
     void expandSwipes();
     void sleepToCap(std::chrono::steady_clock::time_point frameStart);

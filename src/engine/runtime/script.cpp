@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/data/json_reader.h"
+
 namespace engine {
 namespace {
 
@@ -46,15 +48,21 @@ public:
         std::int64_t v = -1;
         auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
         if (ec != std::errc() || end != s.data() + s.size() || v < 0)
-            fail("the frame must be a whole number >= 0, got '" + std::string(s) + "'");
+            fail("the frame must be a whole number >= 0, got '" + quote(s) + "'");
+        // Out of range, not wrapped: a swipe's later frames and every count of frames stay exact.
+        if (v > kMaxScriptFrame)
+            fail("the frame must be at most " + std::to_string(kMaxScriptFrame) + ", got '" + quote(s) + "'");
         return v;
     }
+
+    // A word of the line as quoted in an error: long words are cut.
+    static std::string quote(std::string_view s) { return data::cutText(s, 40); }
 
     float number(std::string_view s, const char* what) const {
         float v = 0;
         auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
         if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v))
-            fail(std::string(what) + " must be a number, got '" + std::string(s) + "'");
+            fail(std::string(what) + " must be a number, got '" + quote(s) + "'");
         return v;
     }
 
@@ -109,7 +117,7 @@ Script parseScript(std::string_view text, const std::string& fileName) {
             else if (d == "down") e.swipe = {0, -1};
             else if (d == "left") e.swipe = {-1, 0};
             else if (d == "right") e.swipe = {1, 0};
-            else p.fail("swipe takes one of up, down, left, right, got '" + std::string(d) + "'");
+            else p.fail("swipe takes one of up, down, left, right, got '" + LineParser::quote(d) + "'");
         } else if (cmd == "click") {
             e.kind = K::Click;
             if (w.size() < 3) p.fail("click takes the NAME of a button's object");
@@ -122,18 +130,18 @@ Script parseScript(std::string_view text, const std::string& fileName) {
             e.name = std::string(w[2]);
             if (w[3] == "down") e.flag = true;
             else if (w[3] == "up") e.flag = false;
-            else p.fail("key takes NAME down|up, got '" + std::string(w[3]) + "'");
+            else p.fail("key takes NAME down|up, got '" + LineParser::quote(w[3]) + "'");
         } else if (cmd == "focus") {
             e.kind = K::Focus;
             p.argCount(w, 1, "focus takes lost|gained");
             if (w[2] == "gained") e.flag = true;
             else if (w[2] == "lost") e.flag = false;
-            else p.fail("focus takes lost|gained, got '" + std::string(w[2]) + "'");
+            else p.fail("focus takes lost|gained, got '" + LineParser::quote(w[2]) + "'");
         } else if (cmd == "dump" || cmd == "quit") {
             e.kind = cmd == "dump" ? K::Dump : K::Quit;
             p.argCount(w, 0, (std::string(cmd) + " takes no arguments").c_str());
         } else {
-            p.fail("unknown command '" + std::string(cmd) +
+            p.fail("unknown command '" + LineParser::quote(cmd) +
                    "' (expected press, move, release, swipe, click, key, focus, dump or quit)");
         }
         script.events.push_back(std::move(e));

@@ -11,6 +11,10 @@
 
 namespace engine {
 
+// The largest frame a script line may name: about 190 days at 60 frames a second, and far
+// enough from the largest integer that a swipe's later frames can't overflow.
+inline constexpr std::int64_t kMaxScriptFrame = 1'000'000'000;
+
 // "script FILE:LINE: what was expected"
 class ScriptError : public std::runtime_error {
 public:

@@ -30,6 +30,7 @@ namespace engine {
 
 class Tweens : public Subsystem {
 public:
+    const char* name() const override { return "tweens"; }
     // The project's easing curve for tweens that set none of their own.
     static inline Ease defaultEase = Ease::OutQuad;
 

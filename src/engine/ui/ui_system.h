@@ -13,6 +13,7 @@ namespace engine {
 
 class UiSystem : public Subsystem {
 public:
+    const char* name() const override { return "UI"; }
     explicit UiSystem(World& world) : world_(world) {}
 
     void inputPhase(Input& input) override;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,52 @@ engine::RuntimeHooks fakeHooks(FactoryLog& log, int quitAfter = 1000, bool vsync
         return std::unique_ptr<engine::Backend>(std::move(b));
     };
     return h;
+}
+
+// A backend that throws while pumping or presenting, every frame.
+class FaultyBackend : public FakeBackend {
+public:
+    bool throwInPump = false, throwInPresent = false;
+    bool pumpEvents(engine::World& w) override {
+        bool open = FakeBackend::pumpEvents(w);
+        if (throwInPump) throw std::runtime_error("pump broke");
+        return open;
+    }
+    void present() override {
+        FakeBackend::present();
+        if (throwInPresent) throw std::runtime_error("swap broke");
+    }
+};
+
+TEST(Runtime, AThrowInTheRuntimesOwnStepsIsLoggedAndTheRunGoesOn) {
+    struct Case {
+        bool pump, present;
+        const char* line;
+    } cases[] = {
+        {true, false, "runtime window events: pump broke"},
+        {false, true, "runtime present: swap broke"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        engine::RuntimeHooks h;
+        FaultyBackend* made = nullptr;
+        h.makeDesktopBackend = [&](engine::World&, const engine::BackendRequest&) {
+            auto b = std::make_unique<FaultyBackend>();
+            b->throwInPump = c.pump;
+            b->throwInPresent = c.present;
+            made = b.get();
+            return std::unique_ptr<engine::Backend>(std::move(b));
+        };
+        engine::RuntimeOptions o;
+        o.frames = 3;
+        engine::Runtime rt(o, h);
+        engine::LogCapture cap;
+        EXPECT_EQ(rt.run(), 0);
+        EXPECT_EQ(rt.frame(), 3);
+        EXPECT_EQ(rt.world().time().frameCount, 3u);
+        EXPECT_EQ(made->presents, 3);
+        EXPECT_EQ(cap.count(engine::LogLevel::Error, c.line), 3);
+    }
 }
 
 TEST(Runtime, DesktopLoopPumpsPresentsAndEndsWhenTheWindowCloses) {

@@ -69,18 +69,31 @@ TEST(Script, BadLinesNameFileLineAndWhatWasExpected) {
         {"1 focus off\n", "script s.txt:1: ", "focus takes lost|gained"},
         {"1 dump now\n", "script s.txt:1: ", "dump takes no arguments"},
         {"1 quit 2\n", "script s.txt:1: ", "quit takes no arguments"},
+        // Frames near the largest integer would overflow when a swipe is spread over frames.
+        {"1 dump\n9223372036854775807 swipe up\n", "script s.txt:2: ", "the frame must be at most 1000000000, got"},
+        {"1000000001 dump\n", "script s.txt:1: ", "the frame must be at most 1000000000"},
+        {"99999999999999999999 dump\n", "script s.txt:1: ", "the frame must be a whole number >= 0"},
+        // A long word is quoted cut, not whole.
+        {"1 swipe " + std::string(100000, 'x') + "\n", "script s.txt:1: ", "got 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...'"},
     };
     for (const auto& c : cases) {
         try {
             engine::parseScript(c.text, "s.txt");
-            ADD_FAILURE() << "accepted: " << c.text;
+            ADD_FAILURE() << "accepted: " << c.text.substr(0, 80);
         } catch (const engine::ScriptError& e) {
             std::string m = e.what();
             EXPECT_EQ(m.rfind(c.message, 0), 0u) << c.text << "-> " << m;
-            EXPECT_NE(m.find(c.fragment), std::string::npos) << c.text << "-> " << m;
+            EXPECT_NE(m.find(c.fragment), std::string::npos) << c.text.substr(0, 80) << "-> " << m;
+            EXPECT_LT(m.size(), 200u);
         }
     }
     EXPECT_THROW(engine::loadScript("/nonexistent/zavtik.script"), engine::ScriptError);
+}
+
+TEST(Script, TheLastFrameAllowedStillTakesASwipe) {
+    auto s = engine::parseScript("1000000000 swipe left\n", "s.txt");
+    ASSERT_EQ(s.events.size(), 1u);
+    EXPECT_EQ(s.events[0].frame, engine::kMaxScriptFrame);
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// The application's set-up: what it puts in place before the first scene.
+#include <gtest/gtest.h>
+
+#include "app/lib/game_setup.h"
+#include "core/ad_sdk_admob.h"
+#include "core/ad_sdk_fb.h"
+#include "core/ad_sdk_ravlo.h"
+#include "engine/runtime/runtime.h"
+#include "services/ads_sandbox_networks.h"
+
+namespace {
+
+TEST(GameSetup, InstallsTheSandboxAdNetworksAsTheGamesAdSdks) {
+    engine::RuntimeOptions o;
+    o.headless = true;
+    o.frames = 1;
+    engine::Runtime rt(o, engine::RuntimeHooks{});
+    EXPECT_EQ(dynamic_cast<zavtik::sandbox::AdmobSandbox*>(&zavtik::CurrentAdmobSdk()), nullptr);
+
+    zavtik::setupGame(rt);
+    auto* admob = &zavtik::CurrentAdmobSdk();
+    auto* fb = &zavtik::CurrentFbSdk();
+    auto* ravlo = &zavtik::CurrentRavloSdk();
+    auto& nets = zavtik::sandbox::installSandboxAdNetworks();  // the same process-wide ones
+    EXPECT_EQ(admob, &nets.admob);
+    EXPECT_EQ(fb, &nets.fb);
+    EXPECT_EQ(ravlo, &nets.ravlo);
+    EXPECT_EQ(rt.run(), 0);
+}
+
+}  // namespace
