@@ -28,14 +28,15 @@ SANITIZE_CMAKE = -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS) $(GL_DRIVER_LINK)" \
   -DCMAKE_SHARED_LINKER_FLAGS="$(SANITIZE_FLAGS)"
-# Every report goes to a file under $(SANITIZE_DIR)/sanitizer-reports as well as failing its
-# process (ASan and LSan exit non-zero, UBSan aborts); the run fails if any file is there, so a
-# report from a child process (the game run by the end-to-end tests) fails it too. The software
-# driver is forced so the driver is the one linked above, whatever GPU the machine has.
+# Any report fails its process (ASan and LSan exit non-zero; UBSan, not recoverable, ends it).
+# ASan and LSan reports also go to files under $(SANITIZE_DIR)/sanitizer-reports, and the run fails
+# if any is there, so a report from a child process (the game run by the end-to-end tests) fails it
+# whatever that test checks. (UBSan linked beside ASan ignores log_path and writes to stderr.)
+# The software driver is forced so that it is the one linked above, whatever GPU the machine has.
 SANITIZE_REPORTS = $(CURDIR)/$(SANITIZE_DIR)/sanitizer-reports
 SANITIZE_ENV = LIBGL_ALWAYS_SOFTWARE=1 \
   ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:strict_init_order=1:log_path=$(SANITIZE_REPORTS)/asan \
-  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=$(SANITIZE_REPORTS)/ubsan \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0
 
 .PHONY: deps configure build play test test-release test-debug test-sanitize bench clean
