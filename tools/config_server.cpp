@@ -31,14 +31,16 @@ int main(int argc, char** argv) {
         }
     }
     engine::setLogToStdout(true);
-    auto text = zavtik::readWholeFile(file);
+    auto text = zavtik::readBoundedFile(file, zavtik::kConfigJsonLimits.maxBytes);
     if (!text) {
-        engine::logError("Config server: cannot read " + file);
+        engine::logError("Config server: cannot read " + file + " (or it is too large)");
         return 2;
     }
-    if (auto check = zavtik::checkConfigDocument(*text); !check.values) {
-        engine::logError("Config server: " + file + ": " + check.problem);
+    if (auto read = zavtik::readConfigKeyByKey(*text); !read.values) {
+        engine::logError("Config server: " + file + ": " + read.problem);
         return 2;
+    } else {
+        for (const auto& note : read.notes) engine::logInfo("Config server: " + file + ": " + note);
     }
     zavtik::RemoteConfigServer server(file);
     engine::logInfo("Config server: http://127.0.0.1:" + std::to_string(port) + "/config serving " + file);

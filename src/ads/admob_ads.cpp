@@ -6,40 +6,26 @@
 #include <memory>
 #include <typeinfo>
 
-#include "ads/adapter_support.h"
 #include "ads/ads_manager.h"
 #include "engine/core/log.h"
 #include "core/saved_keys.h"
-#include "shell/ui_manager.h"
 
 namespace zavtik {
 
-using adapters::moreGamePanelOpen;
-using adapters::remember;
-
 // ---- interstitial
 
-AdMobInterstitialADS::AdMobInterstitialADS(bool status, ADSManager& owner) : owner_(owner) {
-    if (status)
-        GetID = [this] { return TestId(); };
-    else
-        GetID = [this] { return OriginalID(); };
+AdMobInterstitialADS::AdMobInterstitialADS(bool status, ADSManager& owner)
+    : owner_(owner), unit_(Saved::AdMobInterstitialID, kTestId, status), GetID(unit_.chooser()) {
     engine::logInfo(std::string("GetID:") + (status ? "TestId" : "OriginalID"));
 }
 
-AdMobInterstitialADS::~AdMobInterstitialADS() {
-    for (auto& weak : created_)
-        if (auto ad = weak.lock()) ad->Destroy();
-}
-
-std::string AdMobInterstitialADS::ADUnitID() const { return Saved::AdMobInterstitialID.get(); }
-void AdMobInterstitialADS::ADUnitID(std::string_view value) { Saved::AdMobInterstitialID.set(value); }
+std::string AdMobInterstitialADS::ADUnitID() const { return unit_.ADUnitID(); }
+void AdMobInterstitialADS::ADUnitID(std::string_view value) { unit_.ADUnitID(value); }
 
 void AdMobInterstitialADS::RequestInterstitial() {
     engine::logInfo("IN_Request");
     if (interstitial) return;
-    interstitial = CurrentAdmobSdk().CreateInterstitial(GetID());
-    remember(created_, interstitial);
+    interstitial.hold(CurrentAdmobSdk().CreateInterstitial(GetID()));
     interstitial->OnAdLoaded.add(this, [this] { HandleOnAdLoaded(); });
     interstitial->OnAdFailedToLoad.add(this, [this](const admob::AdError& e) { HandleOnAdFailedToLoad(e); });
     interstitial->OnAdOpening.add(this, [this] { HandleOnAdOpened(); });
@@ -50,14 +36,15 @@ void AdMobInterstitialADS::RequestInterstitial() {
 
 void AdMobInterstitialADS::Show(const Task& OnFail) {
     engine::logInfo("IN_Start");
-    if (interstitial && interstitial->IsLoaded()) {
-        engine::logInfo("IN_show iscalled");
-        interstitial->Show();
-        return;
-    }
-    engine::logInfo("Admob->FB_show");
-    OnFail.raise();
-    RequestInterstitial();
+    const bool ready = interstitial && interstitial->IsLoaded();
+    if (!ready) engine::logInfo("Admob->FB_show");
+    adapters::showOr(
+        ready,
+        [&] {
+            engine::logInfo("IN_show iscalled");
+            interstitial->Show();
+        },
+        OnFail, [&] { RequestInterstitial(); });
 }
 
 void AdMobInterstitialADS::Show2() {
@@ -84,11 +71,8 @@ void AdMobInterstitialADS::HandleOnAdClosed() {
 
 // ---- rewarded
 
-AdMobRewardADS::AdMobRewardADS(bool status, ADSManager& owner) : owner_(owner) {
-    if (status)
-        GetID = [this] { return TestId(); };
-    else
-        GetID = [this] { return OriginalID(); };
+AdMobRewardADS::AdMobRewardADS(bool status, ADSManager& owner)
+    : owner_(owner), unit_(Saved::AdmobRewardID, kTestId, status), GetID(unit_.chooser()) {
     // The text form of the chooser itself: its type, the same for both choices.
     int status2 = 0;
     std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(GetID).name(), nullptr, nullptr, &status2),
@@ -96,19 +80,13 @@ AdMobRewardADS::AdMobRewardADS(bool status, ADSManager& owner) : owner_(owner) {
     engine::logInfo(std::string("GetID:") + (status2 == 0 && name ? name.get() : typeid(GetID).name()));
 }
 
-AdMobRewardADS::~AdMobRewardADS() {
-    for (auto& weak : created_)
-        if (auto ad = weak.lock()) ad->Destroy();
-}
-
-std::string AdMobRewardADS::ADUnitID() const { return Saved::AdmobRewardID.get(); }
-void AdMobRewardADS::ADUnitID(std::string_view value) { Saved::AdmobRewardID.set(value); }
+std::string AdMobRewardADS::ADUnitID() const { return unit_.ADUnitID(); }
+void AdMobRewardADS::ADUnitID(std::string_view value) { unit_.ADUnitID(value); }
 
 void AdMobRewardADS::RequestRewardADS() {
     engine::logInfo("Rw_Request");
     if (rewardedAd) return;
-    rewardedAd = CurrentAdmobSdk().CreateRewarded(GetID());
-    remember(created_, rewardedAd);
+    rewardedAd.hold(CurrentAdmobSdk().CreateRewarded(GetID()));
     rewardedAd->OnAdLoaded.add(this, [this] { HandleRewardedAdLoaded(); });
     rewardedAd->OnAdFailedToLoad.add(this, [this](const admob::AdError& e) { HandleRewardedAdFailedToLoad(e); });
     rewardedAd->OnAdOpening.add(this, [this] { HandleRewardedAdOpening(); });
@@ -121,18 +99,14 @@ void AdMobRewardADS::RequestRewardADS() {
 
 void AdMobRewardADS::Show(const Task& OnFail) {
     engine::logInfo("Rw_show Funciton call");
-    if (rewardedAd && rewardedAd->IsLoaded()) {
-        rewardedAd->Show();
-        return;
-    }
-    OnFail.raise();
-    RequestRewardADS();
+    adapters::showOr(
+        rewardedAd && rewardedAd->IsLoaded(), [&] { rewardedAd->Show(); }, OnFail, [&] { RequestRewardADS(); });
 }
 
 void AdMobRewardADS::Show2(const Task& getReward) {
     engine::logInfo("Rw_show Funciton call");
     if (rewardedAd && rewardedAd->IsLoaded()) {
-        owner_.OnGetReward = getReward;
+        owner_.HoldReward(getReward);
         rewardedAd->Show();
         return;
     }
@@ -150,6 +124,7 @@ void AdMobRewardADS::HandleUserEarnedReward(const admob::Reward&) {
 
 void AdMobRewardADS::HandleRewardedAdClosed() {
     engine::logInfo("Rw_HandleRewardedAdClosed event received");
+    owner_.RewardedAdClosed();
     rewardedAd.reset();
     RequestRewardADS();
 }
@@ -165,28 +140,18 @@ void AdMobRewardADS::HandleRewardedAdFailedToShow(const admob::AdError& error) {
 
 // ---- banner
 
-AdmobBannerADS::AdmobBannerADS(bool status, ADSManager& owner) : owner_(owner) {
-    if (status)
-        GetID = [this] { return TestId(); };
-    else
-        GetID = [this] { return OriginalID(); };
-}
+AdmobBannerADS::AdmobBannerADS(bool status, ADSManager& owner)
+    : owner_(owner), unit_(Saved::AdmobBannerID, kTestId, status), GetID(unit_.chooser()) {}
 
-AdmobBannerADS::~AdmobBannerADS() {
-    for (auto& weak : created_)
-        if (auto v = weak.lock()) v->Destroy();
-}
-
-std::string AdmobBannerADS::ADUnitID() const { return Saved::AdmobBannerID.get(); }
-void AdmobBannerADS::ADUnitID(std::string_view value) { Saved::AdmobBannerID.set(value); }
+std::string AdmobBannerADS::ADUnitID() const { return unit_.ADUnitID(); }
+void AdmobBannerADS::ADUnitID(std::string_view value) { unit_.ADUnitID(value); }
 
 void AdmobBannerADS::RequestBanner() {
     engine::logInfo("Am_B_RequestBanner is start");
     if (bannerView) return;
     auto& sdk = CurrentAdmobSdk();
     const admob::AdSize size = sdk.AnchoredAdaptiveBannerSize(admob::Orientation::Portrait, sdk.ScreenWidth());
-    bannerView = sdk.CreateBanner(GetID(), size, admob::AdPosition::Bottom);
-    remember(created_, bannerView);
+    bannerView.hold(sdk.CreateBanner(GetID(), size, admob::AdPosition::Bottom));
     bannerView->OnAdLoaded.add(this, [this] { HandleOnAdLoaded(); });
     bannerView->OnAdFailedToLoad.add(this, [this](const admob::AdError& e) { HandleOnAdFailedToLoad(e); });
     bannerView->OnAdOpening.add(this, [this] { HandleOnAdOpened(); });
@@ -206,8 +171,8 @@ void AdmobBannerADS::Hide() {
 }
 
 void AdmobBannerADS::HandleOnAdLoaded() {
-    owner_.curentBannerADS = this;
-    if (moreGamePanelOpen()) owner_.curentBannerADS->Hide();
+    if (!owner_.TakeBannerSlot(this, ADSource::Admob)) return;
+    if (adapters::moreGamePanelOpen()) owner_.curentBannerADS->Hide();
 }
 
 void AdmobBannerADS::HandleOnAdFailedToLoad(const admob::AdError& error) {

@@ -9,11 +9,10 @@
 //
 // Threads: handlers run where the SDK raises them. The earned-reward handler only logs and
 // raises the mediator's atomic flag; the others run on the main thread with the sandbox.
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "ads/adapter_support.h"
 #include "core/ad_sdk_admob.h"
 #include "core/tasks.h"
 #include "core/types.h"
@@ -26,7 +25,6 @@ class ADSManager;
 class AdMobInterstitialADS {
 public:
     AdMobInterstitialADS(bool status, ADSManager& owner);
-    ~AdMobInterstitialADS();
     AdMobInterstitialADS(const AdMobInterstitialADS&) = delete;
     AdMobInterstitialADS& operator=(const AdMobInterstitialADS&) = delete;
 
@@ -44,24 +42,23 @@ public:
     std::string CurrentUnitId() const { return GetID(); }
 
 private:
-    std::string TestId() const { return kTestId; }
-    std::string OriginalID() const { return ADUnitID(); }
+    std::string TestId() const { return unit_.TestId(); }
+    std::string OriginalID() const { return unit_.OriginalID(); }
     void HandleOnAdLoaded();
     void HandleOnAdFailedToLoad(const admob::AdError& error);
     void HandleOnAdOpened();
     void HandleOnAdClosed();
 
     ADSManager& owner_;
+    adapters::UnitId unit_;
     ReturnTask<std::string> GetID;
-    std::shared_ptr<admob::InterstitialAd> interstitial;
-    std::vector<std::weak_ptr<admob::InterstitialAd>> created_;  // still alive: destroyed with the adapter
+    adapters::HeldAd<admob::InterstitialAd, &admob::InterstitialAd::Destroy> interstitial;
 };
 
 // "AdmobRewardID"
 class AdMobRewardADS {
 public:
     AdMobRewardADS(bool status, ADSManager& owner);
-    ~AdMobRewardADS();
     AdMobRewardADS(const AdMobRewardADS&) = delete;
     AdMobRewardADS& operator=(const AdMobRewardADS&) = delete;
 
@@ -78,8 +75,8 @@ public:
     std::string CurrentUnitId() const { return GetID(); }
 
 private:
-    std::string TestId() const { return kTestId; }
-    std::string OriginalID() const { return ADUnitID(); }
+    std::string TestId() const { return unit_.TestId(); }
+    std::string OriginalID() const { return unit_.OriginalID(); }
     void HandleRewardedAdLoaded();
     void HandleRewardedAdOpening();
     void HandleRewardedAdClosed();
@@ -88,16 +85,15 @@ private:
     void HandleRewardedAdFailedToShow(const admob::AdError& error);
 
     ADSManager& owner_;
+    adapters::UnitId unit_;
     ReturnTask<std::string> GetID;
-    std::shared_ptr<admob::RewardedAd> rewardedAd;
-    std::vector<std::weak_ptr<admob::RewardedAd>> created_;  // still alive: destroyed with the adapter
+    adapters::HeldAd<admob::RewardedAd, &admob::RewardedAd::Destroy> rewardedAd;
 };
 
 // "AdmobBannerID"
 class AdmobBannerADS : public IStatus {
 public:
     AdmobBannerADS(bool status, ADSManager& owner);
-    ~AdmobBannerADS() override;
     AdmobBannerADS(const AdmobBannerADS&) = delete;
     AdmobBannerADS& operator=(const AdmobBannerADS&) = delete;
 
@@ -114,17 +110,17 @@ public:
     std::string CurrentUnitId() const { return GetID(); }
 
 private:
-    std::string TestId() const { return kTestId; }
-    std::string OriginalID() const { return ADUnitID(); }
+    std::string TestId() const { return unit_.TestId(); }
+    std::string OriginalID() const { return unit_.OriginalID(); }
     void HandleOnAdLoaded();
     void HandleOnAdFailedToLoad(const admob::AdError& error);
     void HandleOnAdOpened();
     void HandleOnAdClosed();
 
     ADSManager& owner_;
+    adapters::UnitId unit_;
     ReturnTask<std::string> GetID;
-    std::shared_ptr<admob::BannerView> bannerView;
-    std::vector<std::weak_ptr<admob::BannerView>> created_;  // still alive: destroyed with the adapter
+    adapters::HeldAd<admob::BannerView, &admob::BannerView::Destroy> bannerView;
 };
 
 }  // namespace zavtik

@@ -8,6 +8,7 @@
 #include "core/ad_sdk_fb.h"
 #include "core/ad_sdk_ravlo.h"
 #include "core/app_services.h"
+#include "engine/core/answer_tape.h"
 #include "engine/core/log.h"
 #include "core/saved_keys.h"
 #include "shell/ui_manager.h"
@@ -82,6 +83,7 @@ void ADSManager::SetAdsOrder() {
 void ADSManager::SetCurentADSource(ADSource source, bool isAlter, FirstADShow firstADShow) {
     const auto s = static_cast<std::int32_t>(source);
     auto me = self();
+    sourceSet_ = true;
     switch (s) {
         case 0:
             OnAdsourceInterstitial = Task();
@@ -114,6 +116,7 @@ void ADSManager::SetCurentADSource(ADSource source, bool isAlter, FirstADShow fi
 }
 
 void ADSManager::SetSourceActions(Task interstitial, Task reward) {
+    sourceSet_ = true;
     OnAdsourceInterstitial = std::move(interstitial);
     OnAdSourceReward = std::move(reward);
 }
@@ -169,9 +172,22 @@ void ADSManager::CurentShowIntertitial() {
 }
 
 void ADSManager::RewardADShow(const Task& getReward) {
-    OnGetReward = getReward;
+    HoldReward(getReward);
     rewardConter = -1;
+    if (!sourceSet_) {
+        // No fresh remote settings in this launch: no network may be asked, but the player
+        // who tapped is told, as when every network had nothing to show.
+        engine::logInfo("Rewarded ad not shown: no remote settings in this launch, so no ad source");
+        RewardNotReady();
+        return;
+    }
     OnAdSourceReward.raise();
+}
+
+void ADSManager::HoldReward(const Task& getReward) {
+    OnGetReward = getReward;
+    rewardSceneLoads_ = world().sceneLoads();
+    rewardClosed_.store(false);
 }
 
 void ADSManager::SetRewardAllAds() { CurentShowRewardADS(); }
@@ -190,6 +206,7 @@ void ADSManager::CurentShowRewardADS() {
 
 void ADSManager::RewardNotReady() {
     rewardConter = -1;
+    OnGetReward = Task();  // the attempt is over without an ad: nothing is owed
     if (!CurrentAppServices().IsNetworkReachable()) {
         UIManager::I()->ShowMessage("Network not available", {0, -100, 0});
         return;
@@ -204,8 +221,29 @@ void ADSManager::onFrame() {
     CurrentAdmobSdk().DispatchEvents();
     CurrentFbSdk().DispatchEvents();
     CurrentRavloSdk().DispatchEvents();
-    if (!isRewarded.exchange(false)) return;
-    OnGetReward.raise();
+    bool rewarded = isRewarded.exchange(false);
+    bool closed = rewardClosed_.exchange(false);
+    // A recorded session keeps the frames of the reward hand-overs; its replay uses those.
+    if (engine::AnswerTape* tape = engine::answerTape()) {
+        if (tape->replaying()) {
+            rewarded = !tape->due("ads/reward").empty();
+            closed = !tape->due("ads/reward-closed").empty();
+        } else {
+            if (rewarded) tape->note("ads/reward", "");
+            if (closed) tape->note("ads/reward-closed", "");
+        }
+    }
+    // A held callback is used once: taken out before it runs, so whatever comes after (an
+    // interstitial that presents a rewarded placement, a second event) finds nothing to pay.
+    if (rewarded) {
+        Task pay = std::move(OnGetReward);
+        OnGetReward = Task();
+        if (pay && world().sceneLoads() != rewardSceneLoads_)
+            engine::logInfo("Reward dropped: the scene that asked for it is gone");
+        else
+            pay.raise();
+    }
+    if (closed) OnGetReward = Task();  // closed without a reward
 }
 
 void ADSManager::BannerHide() {
@@ -222,8 +260,36 @@ void ADSManager::BannerShow() {
         engine::logInfo("Banner:curentBannderAds=Null");
 }
 
+IStatus* ADSManager::bannerOf(ADSource network) {
+    switch (network) {
+        case ADSource::Admob: return admobBannerADS.get();
+        case ADSource::Fb: return fBBanerADS.get();
+        case ADSource::Ravlo: return ravloADS.get();
+        default: return nullptr;
+    }
+}
+
+bool ADSManager::TakeBannerSlot(IStatus* banner, ADSource network) {
+    if (bannerNetwork_ != ADSource::None && network != bannerNetwork_) {
+        banner->Hide();  // not the chosen network: its banner never stays on screen
+        if (curentBannerADS == banner) curentBannerADS = nullptr;
+        return false;
+    }
+    if (curentBannerADS && curentBannerADS != banner) curentBannerADS->Hide();
+    curentBannerADS = banner;
+    return true;
+}
+
 void ADSManager::BannerADSLoad(int num) {
     engine::logInfo("BannerADSLoad is Call");
+    if (num == 1 || num == 2 || num == 3) {
+        // One banner slot: the chosen network's banner only; another one up now goes.
+        bannerNetwork_ = static_cast<ADSource>(num);
+        if (curentBannerADS && curentBannerADS != bannerOf(bannerNetwork_)) {
+            curentBannerADS->Hide();
+            curentBannerADS = nullptr;
+        }
+    }
     if (num == static_cast<int>(ADSource::Admob)) {
         engine::logInfo("Banner_ADmob");
         admobBannerADS->RequestBanner();

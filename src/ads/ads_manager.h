@@ -85,11 +85,22 @@ public:
     // --- used by the adapters
     void CurentShowIntertitial();
     void CurentShowRewardADS();
+    // Holds the reward callback for one payment (RewardADShow and the adapters' Show2).
+    void HoldReward(const Task& getReward);
+    // Any thread: a rewarded ad closed; unless it paid, the held callback is dropped.
+    void RewardedAdClosed() { rewardClosed_.store(true); }
+    // The one banner slot: a banner adapter whose banner has loaded asks for it. A banner of
+    // a network other than the chosen one (BannerADSLoad) is hidden and refused; otherwise
+    // the banner up before is hidden, this one becomes curentBannerADS and true is returned.
+    bool TakeBannerSlot(IStatus* banner, ADSource network);
 
     // A seam for tests: replaces the source actions directly.
     void SetSourceActions(Task interstitial, Task reward);
     // Number of the next interstitial occasion since the app started (never saved).
     std::int32_t Counter() const { return counter; }
+    bool HoldsReward() const { return static_cast<bool>(OnGetReward); }
+    // The network chosen for the banner by the remote settings; None until they choose.
+    ADSource BannerNetwork() const { return bannerNetwork_; }
     bool IsInterAlter() const { return isInter_alter; }
 
 protected:
@@ -119,6 +130,11 @@ private:
     std::int32_t rewardConter = 0;
     bool isInter_alter = false;
     std::int32_t counter = 1;
+    bool sourceSet_ = false;                   // SetCurentADSource has run in this launch
+    std::uint64_t rewardSceneLoads_ = 0;       // the scene the held callback belongs to
+    std::atomic<bool> rewardClosed_{false};    // a rewarded ad closed, any thread
+    ADSource bannerNetwork_ = ADSource::None;  // the network BannerADSLoad chose
+    IStatus* bannerOf(ADSource network);
 };
 
 }  // namespace zavtik

@@ -4,30 +4,16 @@
 #include "ads/ads_manager.h"
 #include "engine/core/log.h"
 #include "core/saved_keys.h"
-#include "shell/ui_manager.h"
 
 namespace zavtik {
-
-using adapters::moreGamePanelOpen;
-using adapters::remember;
 
 // ---- interstitial
 
 FBInterstitiialADS::FBInterstitiialADS(fb::Host obj, bool status, ADSManager& owner)
-    : owner_(owner), interObj(std::move(obj)) {
-    if (status)
-        GetID = [this] { return TestId(); };
-    else
-        GetID = [this] { return OriginalID(); };
-}
+    : owner_(owner), unit_(Saved::FbInterstitialID, kTestId, status), interObj(std::move(obj)), GetID(unit_.chooser()) {}
 
-FBInterstitiialADS::~FBInterstitiialADS() {
-    for (auto& weak : created_)
-        if (auto ad = weak.lock()) ad->Dispose();
-}
-
-std::string FBInterstitiialADS::ADUnitID() const { return Saved::FbInterstitialID.get(); }
-void FBInterstitiialADS::ADUnitID(std::string_view value) { Saved::FbInterstitialID.set(value); }
+std::string FBInterstitiialADS::ADUnitID() const { return unit_.ADUnitID(); }
+void FBInterstitiialADS::ADUnitID(std::string_view value) { unit_.ADUnitID(value); }
 
 void FBInterstitiialADS::LoadInterstitial() {
     engine::logInfo("In_Load is call");
@@ -35,8 +21,7 @@ void FBInterstitiialADS::LoadInterstitial() {
         engine::logInfo("In_interstitialAd not null ");
         return;
     }
-    interstitialAd = CurrentFbSdk().CreateInterstitial(GetID());
-    remember(created_, interstitialAd);
+    interstitialAd.hold(CurrentFbSdk().CreateInterstitial(GetID()));
     interstitialAd->Register(interObj);
     interstitialAd->InterstitialAdDidLoad = [this] {
         engine::logInfo("In_Interstitial ad loaded.");
@@ -51,8 +36,7 @@ void FBInterstitiialADS::LoadInterstitial() {
     interstitialAd->InterstitialAdDidClick = [] { engine::logInfo("In_Interstitial ad clicked."); };
     interstitialAd->InterstitialAdDidClose = [this] {
         engine::logInfo("In_Interstitial ad did close.");
-        if (interstitialAd) interstitialAd->Dispose();
-        interstitialAd.reset();
+        interstitialAd.end();
         isLoaded = false;
         LoadInterstitial();
     };
@@ -61,15 +45,16 @@ void FBInterstitiialADS::LoadInterstitial() {
 
 void FBInterstitiialADS::Show(const Task& OnFail) {
     engine::logInfo("FB_In_Show start");
-    if (interstitialAd && isLoaded) {
-        engine::logInfo("FB_In_Show is call");
-        interstitialAd->Show();
-        return;
-    }
-    engine::logInfo("Fb->Ravlo_show");
-    OnFail.raise();
-    LoadInterstitial();
-    engine::logInfo("FB_In_is not loaded");
+    const bool ready = interstitialAd && isLoaded;
+    if (!ready) engine::logInfo("Fb->Ravlo_show");
+    const bool shown = adapters::showOr(
+        ready,
+        [&] {
+            engine::logInfo("FB_In_Show is call");
+            interstitialAd->Show();
+        },
+        OnFail, [&] { LoadInterstitial(); });
+    if (!shown) engine::logInfo("FB_In_is not loaded");
 }
 
 void FBInterstitiialADS::Show2() {
@@ -85,28 +70,18 @@ void FBInterstitiialADS::Show2() {
 
 // ---- rewarded video
 
-FBRewardADS::FBRewardADS(fb::Host obj, bool status, ADSManager& owner) : owner_(owner), interObj(std::move(obj)) {
-    if (status)
-        GetID = [this] { return TestId(); };
-    else
-        GetID = [this] { return OriginalID(); };
-}
+FBRewardADS::FBRewardADS(fb::Host obj, bool status, ADSManager& owner)
+    : owner_(owner), unit_(Saved::FbRewardID, kTestId, status), interObj(std::move(obj)), GetID(unit_.chooser()) {}
 
-FBRewardADS::~FBRewardADS() {
-    for (auto& weak : created_)
-        if (auto ad = weak.lock()) ad->Dispose();
-}
-
-std::string FBRewardADS::ADUnitID() const { return Saved::FbRewardID.get(); }
-void FBRewardADS::ADUnitID(std::string_view value) { Saved::FbRewardID.set(value); }
+std::string FBRewardADS::ADUnitID() const { return unit_.ADUnitID(); }
+void FBRewardADS::ADUnitID(std::string_view value) { unit_.ADUnitID(value); }
 
 void FBRewardADS::LoadRewardedVideo() {
     if (rewardedVideoAd) {
         engine::logInfo("In_interstitialAd not null ");
         return;
     }
-    rewardedVideoAd = CurrentFbSdk().CreateRewardedVideo(GetID());
-    remember(created_, rewardedVideoAd);
+    rewardedVideoAd.hold(CurrentFbSdk().CreateRewardedVideo(GetID()));
     rewardedVideoAd->Register(interObj);
     rewardedVideoAd->RewardedVideoAdDidLoad = [this] {
         engine::logInfo("RewardedVideo ad loaded.");
@@ -121,8 +96,8 @@ void FBRewardADS::LoadRewardedVideo() {
     rewardedVideoAd->RewardedVideoAdDidClick = [] { engine::logInfo("RewardedVideo ad clicked."); };
     rewardedVideoAd->RewardedVideoAdDidClose = [this] {
         engine::logInfo("Rewarded video ad did close.");
-        if (rewardedVideoAd) rewardedVideoAd->Dispose();
-        rewardedVideoAd.reset();
+        owner_.RewardedAdClosed();
+        rewardedVideoAd.end();
         isLoaded = false;
         LoadRewardedVideo();
     };
@@ -137,21 +112,21 @@ void FBRewardADS::LoadRewardedVideo() {
 
 void FBRewardADS::Show(const Task& OnFail) {
     engine::logInfo("FB_RW_Show start");
-    if (rewardedVideoAd && isLoaded) {
-        engine::logInfo("FB_RW_Show is call");
-        rewardedVideoAd->Show();
-        return;
-    }
-    OnFail.raise();
-    LoadRewardedVideo();
-    engine::logInfo("FB_RW_is not loaded");
+    const bool shown = adapters::showOr(
+        rewardedVideoAd && isLoaded,
+        [&] {
+            engine::logInfo("FB_RW_Show is call");
+            rewardedVideoAd->Show();
+        },
+        OnFail, [&] { LoadRewardedVideo(); });
+    if (!shown) engine::logInfo("FB_RW_is not loaded");
 }
 
 void FBRewardADS::Show2(const Task& OnReward) {
     engine::logInfo("FB_RW_Show start");
     if (rewardedVideoAd && isLoaded) {
         engine::logInfo("FB_RW_Show is call");
-        owner_.OnGetReward = OnReward;
+        owner_.HoldReward(OnReward);
         rewardedVideoAd->Show();
         return;
     }
@@ -161,30 +136,21 @@ void FBRewardADS::Show2(const Task& OnReward) {
 
 // ---- banner
 
-FBBanerADS::FBBanerADS(fb::Host obj, bool status, ADSManager& owner) : owner_(owner), banerObj(std::move(obj)) {
-    if (status)
-        GetID = [this] { return TestId(); };
-    else
-        GetID = [this] { return OriginalID(); };
-}
+FBBanerADS::FBBanerADS(fb::Host obj, bool status, ADSManager& owner)
+    : owner_(owner), unit_(Saved::FbBannerID, kTestId, status), banerObj(std::move(obj)), GetID(unit_.chooser()) {}
 
-FBBanerADS::~FBBanerADS() {
-    for (auto& weak : created_)
-        if (auto v = weak.lock()) v->Dispose();
-}
-
-std::string FBBanerADS::ADUnitID() const { return Saved::FbBannerID.get(); }
-void FBBanerADS::ADUnitID(std::string_view value) { Saved::FbBannerID.set(value); }
+std::string FBBanerADS::ADUnitID() const { return unit_.ADUnitID(); }
+void FBBanerADS::ADUnitID(std::string_view value) { unit_.ADUnitID(value); }
 
 void FBBanerADS::LoadBanner() {
-    if (adView) adView->Dispose();
-    adView = CurrentFbSdk().CreateAdView(GetID(), 50);
-    remember(created_, adView);
+    adView.end();
+    disposed_ = false;
+    adView.hold(CurrentFbSdk().CreateAdView(GetID(), 50));
     adView->Register(banerObj);
     adView->AdViewDidLoad = [this] {
-        owner_.curentBannerADS = this;
+        if (!owner_.TakeBannerSlot(this, ADSource::Fb)) return;
         Show();
-        if (moreGamePanelOpen()) owner_.curentBannerADS->Hide();
+        if (adapters::moreGamePanelOpen()) owner_.curentBannerADS->Hide();
     };
     adView->AdViewDidFailWithError = [](const std::string& e) {
         engine::logInfo("Fb_Banner failed to load with error: " + e);
@@ -194,14 +160,21 @@ void FBBanerADS::LoadBanner() {
     adView->LoadAd();
 }
 
+// Hiding disposes the view for good, so showing after a hide asks for a new banner (it shows
+// itself when it has loaded) instead of handing the network a disposed view.
 void FBBanerADS::Show() {
     engine::logInfo("FB_B_show");
+    if (disposed_) {
+        LoadBanner();
+        return;
+    }
     if (adView) adView->Show(fb::AdPosition::Bottom);
 }
 
 void FBBanerADS::Hide() {
     engine::logInfo("FB_B_Hide");
-    if (adView) adView->Dispose();
+    if (adView && !disposed_) adView->Dispose();
+    if (adView) disposed_ = true;
 }
 
 }  // namespace zavtik

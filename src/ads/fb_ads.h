@@ -9,11 +9,10 @@
 //
 // Threads: the rewarded-video completion may come from the SDK's own thread and only logs and
 // raises the mediator's atomic flag; the other handlers run on the main thread with the sandbox.
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "ads/adapter_support.h"
 #include "core/ad_sdk_fb.h"
 #include "core/tasks.h"
 #include "core/types.h"
@@ -26,7 +25,6 @@ class ADSManager;
 class FBInterstitiialADS {
 public:
     FBInterstitiialADS(fb::Host obj, bool status, ADSManager& owner);
-    ~FBInterstitiialADS();
     FBInterstitiialADS(const FBInterstitiialADS&) = delete;
     FBInterstitiialADS& operator=(const FBInterstitiialADS&) = delete;
 
@@ -44,22 +42,21 @@ public:
     std::string CurrentUnitId() const { return GetID(); }
 
 private:
-    std::string TestId() const { return kTestId; }
-    std::string OriginalID() const { return ADUnitID(); }
+    std::string TestId() const { return unit_.TestId(); }
+    std::string OriginalID() const { return unit_.OriginalID(); }
 
     ADSManager& owner_;
-    std::shared_ptr<fb::InterstitialAd> interstitialAd;
+    adapters::UnitId unit_;
+    adapters::HeldAd<fb::InterstitialAd, &fb::InterstitialAd::Dispose> interstitialAd;
     bool isLoaded = false;
     fb::Host interObj;
     ReturnTask<std::string> GetID;
-    std::vector<std::weak_ptr<fb::InterstitialAd>> created_;  // still alive: destroyed with the adapter
 };
 
 // "FbRewardID"
 class FBRewardADS {
 public:
     FBRewardADS(fb::Host obj, bool status, ADSManager& owner);
-    ~FBRewardADS();
     FBRewardADS(const FBRewardADS&) = delete;
     FBRewardADS& operator=(const FBRewardADS&) = delete;
 
@@ -77,22 +74,21 @@ public:
     std::string CurrentUnitId() const { return GetID(); }
 
 private:
-    std::string TestId() const { return kTestId; }
-    std::string OriginalID() const { return ADUnitID(); }
+    std::string TestId() const { return unit_.TestId(); }
+    std::string OriginalID() const { return unit_.OriginalID(); }
 
     ADSManager& owner_;
-    std::shared_ptr<fb::RewardedVideoAd> rewardedVideoAd;
+    adapters::UnitId unit_;
+    adapters::HeldAd<fb::RewardedVideoAd, &fb::RewardedVideoAd::Dispose> rewardedVideoAd;
     bool isLoaded = false;
     fb::Host interObj;
     ReturnTask<std::string> GetID;
-    std::vector<std::weak_ptr<fb::RewardedVideoAd>> created_;  // still alive: destroyed with the adapter
 };
 
 // "FbBannerID"
 class FBBanerADS : public IStatus {
 public:
     FBBanerADS(fb::Host obj, bool status, ADSManager& owner);
-    ~FBBanerADS() override;
     FBBanerADS(const FBBanerADS&) = delete;
     FBBanerADS& operator=(const FBBanerADS&) = delete;
 
@@ -109,14 +105,15 @@ public:
     std::string CurrentUnitId() const { return GetID(); }
 
 private:
-    std::string TestId() const { return kTestId; }
-    std::string OriginalID() const { return ADUnitID(); }
+    std::string TestId() const { return unit_.TestId(); }
+    std::string OriginalID() const { return unit_.OriginalID(); }
 
     ADSManager& owner_;
-    std::shared_ptr<fb::AdView> adView;
+    adapters::UnitId unit_;
+    adapters::HeldAd<fb::AdView, &fb::AdView::Dispose> adView;
+    bool disposed_ = false;  // adView was disposed by Hide
     fb::Host banerObj;
     ReturnTask<std::string> GetID;
-    std::vector<std::weak_ptr<fb::AdView>> created_;  // still alive: destroyed with the adapter
 };
 
 }  // namespace zavtik

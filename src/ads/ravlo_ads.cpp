@@ -73,7 +73,7 @@ void RavloADS::OnBannerLoaded() {
     engine::logInfo("Banner loaded");
     ADSManager* m = mediator();
     if (!m) return;
-    m->curentBannerADS = this;
+    if (!m->TakeBannerSlot(this, ADSource::Ravlo)) return;
     CurrentRavloSdk().ShowBanner(bannerAdId);
     if (adapters::moreGamePanelOpen()) m->curentBannerADS->Hide();
 }
@@ -129,10 +129,17 @@ void RavloADS::OnShowFailure(const std::string& placementId, ravlo::ShowError, c
 }
 
 // May run on the SDK's thread: a log line and the atomic flag, nothing else.
-void RavloADS::OnShowComplete(const std::string& placementId, ravlo::CompletionState) {
+// Only a view that ran to its end pays; a skipped one is a close without a reward.
+void RavloADS::OnShowComplete(const std::string& placementId, ravlo::CompletionState state) {
     if (placementId != rewardAdId) return;
+    ADSManager* m = mediator_.load();
+    if (state != ravlo::CompletionState::Completed) {
+        engine::logInfo(std::string("Ravlo rewarded view not completed (") + ravlo::ToString(state) + "): no reward");
+        if (m) m->RewardedAdClosed();
+        return;
+    }
     engine::logError("Get The Reward");
-    if (ADSManager* m = mediator_.load()) m->isRewarded.store(true);
+    if (m) m->isRewarded.store(true);
 }
 
 }  // namespace zavtik

@@ -6,7 +6,7 @@
 // the listener.
 //
 // Every presentation the mediator asks for, interstitial or rewarded, shows the rewarded
-// placement; a completion of that placement (completed or skipped) pays the reward.
+// placement; a view of that placement that runs to its end pays the reward (a skipped one does not).
 //
 // Threads: the show-complete callback may come from the SDK's own thread: it only logs and
 // raises the mediator's atomic flag. The rest run on the main thread with the sandbox.

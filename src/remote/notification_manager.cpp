@@ -44,7 +44,13 @@ Notification NotifiacationManger::Reminder(WallClock::time_point now) {
     return n;
 }
 
-void NotifiacationManger::onFirstFrame() { CurrentNotifications().RegisterNotificationChannel(Channel()); }
+void NotifiacationManger::RegisterChannel() {
+    if (channelRegistered_) return;
+    CurrentNotifications().RegisterNotificationChannel(Channel());
+    channelRegistered_ = true;
+}
+
+void NotifiacationManger::onFirstFrame() { RegisterChannel(); }
 
 void NotifiacationManger::onFocusChanged(bool focused) {
     engine::logInfo(focused ? "App focus gained" : "App focus lost");
@@ -52,8 +58,12 @@ void NotifiacationManger::onFocusChanged(bool focused) {
         CurrentNotifications().CancelAllNotifications();
         return;
     }
+    RegisterChannel();
     const Notification reminder = Reminder(Clock() ? Clock()() : WallClock::now());
-    CurrentNotifications().SendNotification(reminder, kChannelId);
+    if (CurrentNotifications().SendNotification(reminder, kChannelId) < 0) {
+        engine::logError("Return reminder not scheduled: the notification service refused it");
+        return;
+    }
     engine::logInfo("Return reminder sent for " + localTimeText(reminder.fireTime));
 }
 

@@ -2,7 +2,9 @@
 // The return reminder: when the app loses focus, a daily local notification is scheduled for
 // this moment tomorrow; when it gains focus, all of the app's notifications are cancelled, so
 // a reminder is pending only while the player is away. The channel is registered at the first
-// frame. Notifications go through CurrentNotifications().
+// frame, or before the first send if focus goes before that frame (a fresh install would
+// otherwise have no channel to send on). "sent" is logged only for a reminder the service
+// scheduled. Notifications go through CurrentNotifications().
 #include <functional>
 
 #include "core/notifications.h"
@@ -24,6 +26,10 @@ public:
 protected:
     void onFirstFrame() override;
     void onFocusChanged(bool focused) override;
+
+private:
+    void RegisterChannel();
+    bool channelRegistered_ = false;
 };
 
 }  // namespace zavtik

@@ -1,13 +1,17 @@
 #include "services/ads_sandbox_common.h"
 
+#include "engine/core/answer_tape.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
 
 #include "engine/core/log.h"
+#include "engine/data/json_reader.h"
 
 #ifndef ZV_SOURCE_DIR
 #define ZV_SOURCE_DIR "."
@@ -20,29 +24,63 @@ namespace zavtik::sandbox {
 namespace {
 double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 
-void applyJson(NetworkConfig& c, const nlohmann::json& j) {
-    if (!j.is_object()) throw std::runtime_error("a network's settings must be an object");
-    auto num = [&](const char* key, double& out) {
-        if (!j.contains(key)) return;
-        if (!j.at(key).is_number()) throw std::runtime_error(std::string(key) + " must be a number");
-        out = j.at(key).get<double>();
+// The file is a handful of small objects of numbers.
+constexpr engine::data::JsonLimits kSandboxJsonLimits{64u << 10, 8};
+
+struct Range {
+    const char* key;
+    double NetworkConfig::*field;
+    double lo, hi;
+};
+constexpr Range kRanges[] = {
+    {"fill", &NetworkConfig::fillRate, 0, 1},
+    {"latency", &NetworkConfig::latencySeconds, 0, 60},
+    {"networkError", &NetworkConfig::networkErrorRate, 0, 1},
+    {"showFailure", &NetworkConfig::showFailureRate, 0, 1},
+    {"interstitialSeconds", &NetworkConfig::interstitialSeconds, 0, 600},
+    {"rewardedSeconds", &NetworkConfig::rewardedSeconds, 0, 600},
+};
+
+std::string numberText(double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+// One network's object, field by field: a field of the wrong type or out of its range is
+// logged (file and field) and keeps its value from before; unknown fields are logged.
+void applyJson(NetworkConfig& c, const nlohmann::json& j, const std::string& file, const std::string& name) {
+    auto problem = [&](const std::string& field, const std::string& want, const nlohmann::json& v) {
+        engine::logError(file + ": \"" + name + "." + field + "\" should be " + want + ", not " +
+                         engine::data::quoteJson(v, 60) + "; the default is used");
     };
-    num("fill", c.fillRate);
-    num("latency", c.latencySeconds);
-    num("networkError", c.networkErrorRate);
-    num("showFailure", c.showFailureRate);
-    num("interstitialSeconds", c.interstitialSeconds);
-    num("rewardedSeconds", c.rewardedSeconds);
-    if (j.contains("seed")) {
-        if (!j.at("seed").is_number_unsigned()) throw std::runtime_error("seed must be a whole number");
-        c.seed = j.at("seed").get<std::uint32_t>();
+    if (!j.is_object()) {
+        engine::logError(file + ": \"" + name + "\" should be an object, not " + engine::data::quoteJson(j, 60) +
+                         "; the defaults are used");
+        return;
     }
-    c.fillRate = clamp01(c.fillRate);
-    c.networkErrorRate = clamp01(c.networkErrorRate);
-    c.showFailureRate = clamp01(c.showFailureRate);
-    c.latencySeconds = std::max(0.0, c.latencySeconds);
-    c.interstitialSeconds = std::max(0.0, c.interstitialSeconds);
-    c.rewardedSeconds = std::max(0.0, c.rewardedSeconds);
+    for (const Range& r : kRanges) {
+        auto it = j.find(r.key);
+        if (it == j.end()) continue;
+        if (!it->is_number() || !(it->get<double>() >= r.lo) || !(it->get<double>() <= r.hi)) {
+            problem(r.key, "a number from " + numberText(r.lo) + " to " + numberText(r.hi), *it);
+            continue;
+        }
+        c.*r.field = it->get<double>();
+    }
+    if (auto it = j.find("seed"); it != j.end()) {
+        if (!it->is_number_unsigned() || it->get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max())
+            problem("seed", "a whole number from 0 to 4294967295", *it);
+        else
+            c.seed = it->get<std::uint32_t>();
+    }
+    std::string unknown;
+    for (const auto& [key, value] : j.items()) {
+        bool known = key == "seed";
+        for (const Range& r : kRanges) known = known || key == r.key;
+        if (!known) unknown += (unknown.empty() ? "\"" : ", \"") + name + "." + engine::data::cutText(key, 40) + "\"";
+    }
+    if (!unknown.empty()) engine::logError(file + ": unknown fields ignored: " + engine::data::cutText(unknown, 200));
 }
 
 void applyEnv(NetworkConfig& c) {
@@ -64,27 +102,21 @@ void applyEnv(NetworkConfig& c) {
 }
 }  // namespace
 
-SandboxConfig parseSandboxConfig(const std::string& jsonText) {
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(jsonText);
-    } catch (const nlohmann::json::exception& e) {
-        throw std::runtime_error(std::string("not JSON: ") + e.what());
-    }
-    if (!j.is_object()) throw std::runtime_error("the top level must be an object");
+SandboxConfig parseSandboxConfig(const std::string& jsonText, const std::string& file) {
+    nlohmann::json j = engine::data::parseJson(jsonText, file, kSandboxJsonLimits);  // throws JsonError
+    if (!j.is_object()) throw engine::data::JsonError(file + ": the top level must be an object");
     SandboxConfig c;
     if (j.contains("default")) {
-        applyJson(c.admob, j.at("default"));
+        applyJson(c.admob, j.at("default"), file, "default");
         c.fb = c.ravlo = c.admob;
     }
-    for (auto [key, net] : {std::pair{"admob", &c.admob}, std::pair{"fb", &c.fb}, std::pair{"ravlo", &c.ravlo}}) {
-        if (!j.contains(key)) continue;
-        try {
-            applyJson(*net, j.at(key));
-        } catch (const std::exception& e) {
-            throw std::runtime_error(std::string(key) + ": " + e.what());
-        }
-    }
+    for (auto [key, net] : {std::pair{"admob", &c.admob}, std::pair{"fb", &c.fb}, std::pair{"ravlo", &c.ravlo}})
+        if (j.contains(key)) applyJson(*net, j.at(key), file, key);
+    std::string unknown;
+    for (const auto& [key, value] : j.items())
+        if (key != "default" && key != "admob" && key != "fb" && key != "ravlo" && key != "_comment")
+            unknown += (unknown.empty() ? "\"" : ", \"") + engine::data::cutText(key, 40) + "\"";
+    if (!unknown.empty()) engine::logError(file + ": unknown fields ignored: " + engine::data::cutText(unknown, 200));
     return c;
 }
 
@@ -97,13 +129,15 @@ std::string sandboxConfigPath() {
 SandboxConfig loadSandboxConfig() {
     SandboxConfig c;
     const std::string path = sandboxConfigPath();
-    if (std::ifstream in(path); in) {
-        std::stringstream text;
-        text << in.rdbuf();
+    if (std::ifstream in(path, std::ios::binary); in) {
+        // Never more than the reader takes: a huge file is refused without reading it all.
+        std::string text(kSandboxJsonLimits.maxBytes + 1, '\0');
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<std::size_t>(in.gcount()));
         try {
-            c = parseSandboxConfig(text.str());
+            c = parseSandboxConfig(text, path);
         } catch (const std::exception& e) {
-            engine::logError(path + ": " + e.what());
+            engine::logError(std::string(e.what()) + "; the sandbox defaults are used");
             c = SandboxConfig{};
         }
     }
@@ -171,10 +205,15 @@ void Server::toMain(const LifeRef& life, std::function<void()> fn) {
 
 std::size_t Server::dispatch() {
     std::vector<MainItem> items;
-    {
+    engine::AnswerTape* tape = engine::answerTape();
+    if (tape && tape->replaying()) {
+        takeRecorded(items, tape->due("ads/" + network_).size());
+    } else {
         std::lock_guard lock(mutex_);
         items.swap(mainQueue_);
     }
+    if (tape && !tape->replaying())
+        for (std::size_t i = 0; i < items.size(); ++i) tape->note("ads/" + network_, "");
     std::size_t ran = 0;
     for (auto& item : items) {
         if (item.life && !item.life->alive) continue;
@@ -188,6 +227,26 @@ std::size_t Server::dispatch() {
         }
     }
     return ran;
+}
+
+// A replay hands over as many events as the recorded session took in this frame, waiting
+// for the network's thread to queue them (bounded: a hand-edited recording may ask for more).
+void Server::takeRecorded(std::vector<MainItem>& items, std::size_t count) {
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (items.size() < count) {
+        {
+            std::lock_guard lock(mutex_);
+            std::size_t n = std::min(count - items.size(), mainQueue_.size());
+            for (std::size_t i = 0; i < n; ++i) items.push_back(std::move(mainQueue_[i]));
+            mainQueue_.erase(mainQueue_.begin(), mainQueue_.begin() + static_cast<std::ptrdiff_t>(n));
+        }
+        if (items.size() >= count) break;
+        if (std::chrono::steady_clock::now() > giveUp) {
+            engine::logError("Ad sandbox " + network_ + ": the recording has more events than the network sent");
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void Server::deliverHere(const LifeRef& life, const std::function<void()>& fn) {

@@ -43,9 +43,14 @@ struct SandboxConfig {
 // three first), then the environment: ZAVTIK_ADS_FILL, ZAVTIK_ADS_LATENCY,
 // ZAVTIK_ADS_NETWORK_ERROR, ZAVTIK_ADS_SHOW_FAILURE override every network. The file is
 // ZAVTIK_ADS_CONFIG when set, else ads_sandbox.json in ZAVTIK_DATA, else the source data dir.
-// A missing file gives the defaults; a bad one is logged and gives the defaults.
+// The file is read with the bounded JSON reader. A missing file gives the defaults; one that is
+// not a JSON object (truncated, empty, too deep, too large) is logged and gives the defaults;
+// a field of the wrong type or out of its range (shares 0 to 1, latency 0 to 60 s, countdowns
+// 0 to 600 s, seed 32 bits) is logged with the file and field and keeps its default; unknown
+// fields are logged and ignored.
 SandboxConfig loadSandboxConfig();
-SandboxConfig parseSandboxConfig(const std::string& jsonText);  // throws std::runtime_error
+// Throws engine::data::JsonError (naming `file`) when the text is not a JSON object.
+SandboxConfig parseSandboxConfig(const std::string& jsonText, const std::string& file = "ads_sandbox.json");
 std::string sandboxConfigPath();
 
 // The screen test ads appear on. Main thread only.
@@ -123,6 +128,7 @@ private:
         std::function<void()> fn;
     };
     void run();
+    void takeRecorded(std::vector<MainItem>& items, std::size_t count);
 
     std::string network_;
     mutable std::mutex mutex_;  // jobs, main queue, config, busy flag

@@ -31,39 +31,96 @@ bool fitsInt32(const nlohmann::json& v) {
     return false;
 }
 
-bool hasType(const nlohmann::json& v, ConfigValueType t) {
-    switch (t) {
-        case ConfigValueType::String: return v.is_string();
+bool hasType(const nlohmann::json& v, const ConfigKey& key) {
+    switch (key.type) {
+        case ConfigValueType::String:
+            return v.is_string() && (key.maxLength == 0 || v.get_ref<const std::string&>().size() <= key.maxLength);
         case ConfigValueType::Int: return fitsInt32(v);
         case ConfigValueType::Bool: return v.is_boolean();
     }
     return false;
 }
 
+const ConfigKey* findKey(std::span<const ConfigKey> keys, std::string_view name) {
+    for (const auto& k : keys)
+        if (k.name == name) return &k;
+    return nullptr;
+}
+
+std::string expected(const ConfigKey& key) {
+    std::string e = typeName(key.type);
+    if (key.type == ConfigValueType::String && key.maxLength)
+        e += " of at most " + std::to_string(key.maxLength) + " characters";
+    if (key.type == ConfigValueType::Int) e += " of 32 bits";
+    return e;
+}
+
+std::string quotedName(std::string_view name) { return "\"" + engine::data::cutText(name, 40) + "\""; }
+
 }  // namespace
+
+ConfigRead readConfigKeyByKey(std::string_view text, std::span<const ConfigKey> keys) {
+    ConfigRead out;
+    nlohmann::json doc;
+    try {
+        doc = engine::data::parseJson(text, "the configuration", kConfigJsonLimits);
+    } catch (const engine::data::JsonError& e) {
+        out.problem = e.what();
+        return out;
+    }
+    if (!doc.is_object()) {
+        out.problem = "not a JSON object: " + engine::data::quoteJson(doc, 40);
+        return out;
+    }
+    nlohmann::json values = nlohmann::json::object();
+    std::string unknown;
+    int unknownCount = 0;
+    for (const auto& [name, value] : doc.items()) {
+        const ConfigKey* key = findKey(keys, name);
+        if (!key) {
+            if (++unknownCount <= 5) unknown += (unknown.empty() ? "" : ", ") + quotedName(name);
+            continue;
+        }
+        if (!hasType(value, *key)) {
+            out.notes.push_back("key " + quotedName(name) + " should be " + expected(*key) + ", not " +
+                                engine::data::quoteJson(value, 60) + "; its default is used");
+            continue;
+        }
+        values[name] = value;
+    }
+    if (unknownCount)
+        out.notes.push_back("ignored " + std::to_string(unknownCount) + " unknown key" + (unknownCount > 1 ? "s" : "") +
+                            ": " + unknown + (unknownCount > 5 ? ", ..." : ""));
+    out.values = std::move(values);
+    return out;
+}
 
 ConfigCheck checkConfigValues(const nlohmann::json& doc, std::span<const ConfigKey> keys) {
     if (!doc.is_object()) return {std::nullopt, "not a JSON object"};
     for (const auto& [name, value] : doc.items()) {
-        const ConfigKey* key = nullptr;
-        for (const auto& k : keys)
-            if (k.name == name) key = &k;
-        if (!key) return {std::nullopt, "unknown key \"" + name + "\""};
-        if (!hasType(value, key->type))
-            return {std::nullopt, "key \"" + name + "\" should be " + typeName(key->type) + ", not " + value.dump()};
+        const ConfigKey* key = findKey(keys, name);
+        if (!key) return {std::nullopt, "unknown key " + quotedName(name)};
+        if (!hasType(value, *key))
+            return {std::nullopt,
+                    "key " + quotedName(name) + " should be " + expected(*key) + ", not " + engine::data::quoteJson(value, 60)};
     }
     return {doc, {}};
 }
 
 ConfigCheck checkConfigDocument(std::string_view text, std::span<const ConfigKey> keys) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) return {std::nullopt, "not JSON"};
-    return checkConfigValues(doc, keys);
+    try {
+        return checkConfigValues(engine::data::parseJson(text, "the configuration", kConfigJsonLimits), keys);
+    } catch (const engine::data::JsonError& e) {
+        return {std::nullopt, e.what()};
+    }
 }
 
 std::string configString(const nlohmann::json& values, std::string_view key, std::string_view fallback) {
     if (values.is_object())
-        if (auto it = values.find(key); it != values.end() && it->is_string()) return it->get<std::string>();
+        if (auto it = values.find(key); it != values.end() && it->is_string()) {
+            const ConfigKey* k = findKey(kRemoteConfigKeys, key);
+            if (!k || hasType(*it, *k)) return it->get<std::string>();
+        }
     return std::string(fallback);
 }
 
@@ -113,6 +170,20 @@ bool writeFileAtomically(const std::string& path, std::string_view contents, std
         return false;
     }
     return true;
+}
+
+std::optional<std::string> readBoundedFile(const std::string& path, std::size_t maxBytes, bool* tooLarge) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text(maxBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got > maxBytes) {
+        if (tooLarge) *tooLarge = true;
+        return std::nullopt;
+    }
+    text.resize(got);
+    return text;
 }
 
 std::optional<std::string> readWholeFile(const std::string& path) {

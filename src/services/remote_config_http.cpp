@@ -1,8 +1,14 @@
 #include "services/remote_config_http.h"
 
+#include "engine/core/answer_tape.h"
+
 #include <httplib.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <regex>
 
 #include "services/remote_config_document.h"
@@ -32,6 +38,20 @@ ParsedUrl parseUrl(const std::string& url) {
     return p;
 }
 
+// The client's own settings file: three short fields.
+constexpr engine::data::JsonLimits kSettingsJsonLimits{16u << 10, 4};
+constexpr double kMinTimeoutSeconds = 0.1;
+constexpr double kMaxTimeoutSeconds = 60;
+
+std::string timestampForFileName() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+    return buf;
+}
+
 }  // namespace
 
 std::string defaultRemoteConfigSettingsFile() {
@@ -43,16 +63,50 @@ std::string defaultRemoteConfigSettingsFile() {
 
 RemoteConfigSettings loadRemoteConfigSettings(const std::string& settingsFile, const std::string& dataDir) {
     RemoteConfigSettings s;
-    if (auto text = readWholeFile(settingsFile)) {
-        auto doc = nlohmann::json::parse(*text, nullptr, false);
-        if (!doc.is_object()) {
+    bool tooLarge = false;
+    auto text = readBoundedFile(settingsFile, kSettingsJsonLimits.maxBytes, &tooLarge);
+    if (tooLarge)
+        engine::logError(settingsFile + ": larger than " + std::to_string(kSettingsJsonLimits.maxBytes) +
+                         " bytes; using the default remote config settings");
+    if (text) {
+        nlohmann::json doc;
+        try {
+            doc = engine::data::parseJson(*text, settingsFile, kSettingsJsonLimits);
+        } catch (const engine::data::JsonError& e) {
+            engine::logError(std::string(e.what()) + "; using the default remote config settings");
+        }
+        if (!doc.is_null() && !doc.is_object())
             engine::logError(settingsFile + ": not a JSON object; using the default remote config settings");
-        } else {
-            if (auto it = doc.find("url"); it != doc.end() && it->is_string()) s.url = it->get<std::string>();
-            if (auto it = doc.find("timeoutSeconds"); it != doc.end() && it->is_number() && it->get<double>() > 0)
-                s.timeout = std::chrono::milliseconds(static_cast<long long>(it->get<double>() * 1000.0));
-            if (auto it = doc.find("caCertFile"); it != doc.end() && it->is_string())
-                s.caCertFile = it->get<std::string>();
+        if (doc.is_object()) {
+            auto bad = [&](const char* field, const nlohmann::json& v, const char* want) {
+                engine::logError(settingsFile + ": \"" + field + "\" should be " + want + ", not " +
+                                 engine::data::quoteJson(v, 60) + "; the default is used");
+            };
+            auto textField = [&](const char* field, std::string& out, std::size_t maxLength) {
+                auto it = doc.find(field);
+                if (it == doc.end()) {
+                    engine::logInfo(settingsFile + ": no \"" + field + "\"; the default is used");
+                    return;
+                }
+                if (!it->is_string() || it->get_ref<const std::string&>().size() > maxLength)
+                    return bad(field, *it, ("a text of at most " + std::to_string(maxLength) + " characters").c_str());
+                out = it->get<std::string>();
+            };
+            textField("url", s.url, 2048);
+            if (auto it = doc.find("timeoutSeconds"); it == doc.end()) {
+                engine::logInfo(settingsFile + ": no \"timeoutSeconds\"; the default is used");
+            } else if (!it->is_number() || !(it->get<double>() >= kMinTimeoutSeconds) ||
+                       !(it->get<double>() <= kMaxTimeoutSeconds)) {
+                bad("timeoutSeconds", *it, "a number of seconds from 0.1 to 60");
+            } else {
+                s.timeout = std::chrono::milliseconds(std::llround(it->get<double>() * 1000.0));
+            }
+            textField("caCertFile", s.caCertFile, 4096);
+            std::string unknown;
+            for (const auto& [name, value] : doc.items())
+                if (name != "url" && name != "timeoutSeconds" && name != "caCertFile")
+                    unknown += (unknown.empty() ? "\"" : ", \"") + engine::data::cutText(name, 40) + "\"";
+            if (!unknown.empty()) engine::logError(settingsFile + ": unknown fields ignored: " + engine::data::cutText(unknown, 200));
         }
     }
     if (const char* env = std::getenv("ZAVTIK_CONFIG_URL"); env && *env) s.url = env;
@@ -68,7 +122,17 @@ nlohmann::json attributeRecords(const UserAttributes& user, const AppAttributes&
 HttpRemoteConfig::HttpRemoteConfig(RemoteConfigSettings settings) : settings_(std::move(settings)) {}
 
 HttpRemoteConfig::~HttpRemoteConfig() {
+    {
+        std::lock_guard lock(cancelMutex_);
+        cancelled_ = true;
+    }
+    cancelWake_.notify_all();
     if (worker_.joinable()) worker_.join();
+}
+
+bool HttpRemoteConfig::cancelled() const {
+    std::lock_guard lock(cancelMutex_);
+    return cancelled_;
 }
 
 void HttpRemoteConfig::FetchConfigs(const UserAttributes& user, const AppAttributes& app) {
@@ -78,6 +142,7 @@ void HttpRemoteConfig::FetchConfigs(const UserAttributes& user, const AppAttribu
     }
     if (worker_.joinable()) worker_.join();  // the last one has handed over its outcome already
     fetching_ = true;
+    if (auto* tape = engine::answerTape(); tape && tape->replaying()) return;  // the answer is on the tape
     std::string body = attributeRecords(user, app).dump();
     worker_ = std::thread([this, body = std::move(body)] {
         Outcome out;
@@ -93,14 +158,17 @@ void HttpRemoteConfig::FetchConfigs(const UserAttributes& user, const AppAttribu
     });
 }
 
-HttpRemoteConfig::Outcome HttpRemoteConfig::fetch(const std::string& body) const {
+HttpRemoteConfig::Outcome HttpRemoteConfig::fetch(const std::string& body) {
     Outcome out;
     const ParsedUrl url = parseUrl(settings_.url);
     if (!url.ok) {
-        out.notes.emplace_back(engine::LogLevel::Error, "Remote config address not usable: " + settings_.url);
+        out.notes.emplace_back(engine::LogLevel::Error,
+                               "Remote config address not usable: " + engine::data::cutText(settings_.url, 200));
         fallBackToCache(out);
         return out;
     }
+    const auto started = std::chrono::steady_clock::now();
+    const auto deadline = started + settings_.timeout;
     httplib::Client client(url.schemeHostPort);
     const auto ms = settings_.timeout.count();
     const time_t sec = static_cast<time_t>(ms / 1000);
@@ -112,31 +180,89 @@ HttpRemoteConfig::Outcome HttpRemoteConfig::fetch(const std::string& body) const
         client.enable_server_certificate_verification(true);
         if (!settings_.caCertFile.empty()) client.set_ca_cert_path(settings_.caCertFile);
     }
-    auto res = client.Post(url.path, body, "application/json");
-    if (!res) {
-        out.notes.emplace_back(engine::LogLevel::Info, "Remote config fetch failed: " + httplib::to_string(res.error()) +
-                                                           " (" + settings_.url + ")");
+
+    // The one deadline, and quitting: a watch that shuts the connection down when either comes
+    // (again every few milliseconds, in case the socket was not open yet) until the request ends.
+    bool finished = false;  // under cancelMutex_
+    bool cutOff = false;    // the watch shut the connection down
+    std::thread watch([&] {
+        std::unique_lock lock(cancelMutex_);
+        cancelWake_.wait_until(lock, deadline, [&] { return finished || cancelled_; });
+        while (!finished) {
+            cutOff = true;
+            lock.unlock();
+            client.stop();
+            lock.lock();
+            cancelWake_.wait_for(lock, std::chrono::milliseconds(10), [&] { return finished; });
+        }
+    });
+
+    httplib::Request req;
+    req.method = "POST";
+    req.path = url.path;
+    req.body = body;
+    req.set_header("Content-Type", "application/json");
+    std::string received;
+    bool tooLarge = false;
+    req.response_handler = [&](const httplib::Response& r) {
+        if (r.has_header("Content-Length")) {
+            const std::string len = r.get_header_value("Content-Length");
+            if (len.size() > 12 || std::strtoull(len.c_str(), nullptr, 10) > kMaxConfigBodyBytes) {
+                tooLarge = true;
+                return false;  // not read at all
+            }
+        }
+        return true;
+    };
+    req.content_receiver = [&](const char* data, std::size_t length, std::uint64_t, std::uint64_t) {
+        if (received.size() + length > kMaxConfigBodyBytes) {
+            tooLarge = true;
+            return false;
+        }
+        received.append(data, length);
+        return std::chrono::steady_clock::now() < deadline;
+    };
+    httplib::Response res;
+    httplib::Error error = httplib::Error::Success;
+    const bool sent = client.send(req, res, error);
+    {
+        std::lock_guard lock(cancelMutex_);
+        finished = true;
+    }
+    cancelWake_.notify_all();
+    watch.join();
+
+    if (cancelled()) {
+        out.notes.emplace_back(engine::LogLevel::Info, "Remote config fetch cancelled");
+        return out;  // the game is quitting: no cache read either
+    }
+    const std::string where = " (" + engine::data::cutText(settings_.url, 200) + ")";
+    auto failed = [&](engine::LogLevel level, const std::string& why) {
+        out.notes.emplace_back(level, "Remote config fetch failed: " + why + where);
+        fallBackToCache(out);
+        return out;
+    };
+    if (tooLarge)
+        return failed(engine::LogLevel::Error,
+                      "the answer is larger than " + std::to_string(kMaxConfigBodyBytes) + " bytes; not read");
+    if (cutOff || std::chrono::steady_clock::now() >= deadline)
+        return failed(engine::LogLevel::Info, "no whole answer within " + std::to_string(ms) + " ms");
+    if (!sent) return failed(engine::LogLevel::Info, httplib::to_string(error));
+    if (res.status != 200) return failed(engine::LogLevel::Info, "status " + std::to_string(res.status));
+
+    ConfigRead read = readConfigKeyByKey(received);
+    if (!read.values) {
+        out.notes.emplace_back(engine::LogLevel::Error, "Remote config response rejected: " + read.problem);
         fallBackToCache(out);
         return out;
     }
-    if (res->status != 200) {
-        out.notes.emplace_back(engine::LogLevel::Info, "Remote config fetch failed: status " +
-                                                           std::to_string(res->status) + " (" + settings_.url + ")");
-        fallBackToCache(out);
-        return out;
-    }
-    ConfigCheck check = checkConfigDocument(res->body);
-    if (!check.values) {
-        out.notes.emplace_back(engine::LogLevel::Error, "Remote config response rejected: " + check.problem);
-        fallBackToCache(out);
-        return out;
-    }
+    for (auto& note : read.notes) out.notes.emplace_back(engine::LogLevel::Error, "Remote config response: " + note);
     out.origin = ConfigOrigin::Remote;
-    out.values = std::move(*check.values);
+    out.values = std::move(*read.values);
     if (!settings_.cacheFile.empty()) {
-        std::string error;
-        if (!writeFileAtomically(settings_.cacheFile, out.values.dump(2) + "\n", &error))
-            out.notes.emplace_back(engine::LogLevel::Error, "Remote config cache not written: " + error);
+        std::string problem;
+        if (!writeFileAtomically(settings_.cacheFile, out.values.dump(2) + "\n", &problem))
+            out.notes.emplace_back(engine::LogLevel::Error, "Remote config cache not written: " + problem);
     }
     return out;
 }
@@ -145,23 +271,61 @@ void HttpRemoteConfig::fallBackToCache(Outcome& out) const {
     out.origin = ConfigOrigin::Default;
     out.values = nlohmann::json::object();
     if (settings_.cacheFile.empty()) return;
-    auto text = readWholeFile(settings_.cacheFile);
-    if (!text) return;
-    ConfigCheck check = checkConfigDocument(*text);
-    if (!check.values) {
+    std::error_code ec;
+    if (!std::filesystem::exists(settings_.cacheFile, ec)) return;
+    auto setAside = [&](const std::string& why) {
+        const std::string aside = settings_.cacheFile + ".damaged-" + timestampForFileName();
+        std::error_code renameError;
+        std::filesystem::rename(settings_.cacheFile, aside, renameError);
         out.notes.emplace_back(engine::LogLevel::Error,
-                               "Remote config cache ignored (" + settings_.cacheFile + "): " + check.problem);
-        return;
+                               "Remote config cache damaged (" + why + "): " +
+                                   (renameError ? "could not be moved aside (" + renameError.message() + ")"
+                                                : "kept aside as " + aside) +
+                                   "; using defaults");
+    };
+    bool tooLarge = false;
+    auto text = readBoundedFile(settings_.cacheFile, kConfigJsonLimits.maxBytes, &tooLarge);
+    if (!text) return setAside(tooLarge ? "larger than " + std::to_string(kConfigJsonLimits.maxBytes) + " bytes" : "unreadable");
+    ConfigRead read = readConfigKeyByKey(*text);
+    if (!read.values) return setAside(read.problem);
+    if (!read.notes.empty()) {
+        // Keep what can be used; the file is written back with only that, so it is good again.
+        for (auto& note : read.notes) out.notes.emplace_back(engine::LogLevel::Error, "Remote config cache: " + note);
+        std::string problem;
+        if (!writeFileAtomically(settings_.cacheFile, read.values->dump(2) + "\n", &problem))
+            out.notes.emplace_back(engine::LogLevel::Error, "Remote config cache not written: " + problem);
     }
     out.origin = ConfigOrigin::Cached;
-    out.values = std::move(*check.values);
+    out.values = std::move(*read.values);
 }
 
 void HttpRemoteConfig::Update() {
     std::vector<Outcome> done;
-    {
+    engine::AnswerTape* tape = engine::answerTape();
+    if (tape && tape->replaying()) {
+        for (const std::string& line : tape->due("remote-config")) {
+            try {
+                auto j = nlohmann::json::parse(line);
+                Outcome out;
+                out.origin = static_cast<ConfigOrigin>(j.at("origin").get<int>());
+                out.values = j.at("values");
+                for (auto& n : j.at("notes")) out.notes.emplace_back(static_cast<engine::LogLevel>(n.at(0).get<int>()), n.at(1).get<std::string>());
+                done.push_back(std::move(out));
+            } catch (const std::exception& e) {
+                engine::logError(std::string("Remote config: recorded answer not usable: ") + e.what());
+            }
+        }
+    } else {
         std::lock_guard lock(inboxMutex_);
         done.swap(inbox_);
+    }
+    if (tape && !tape->replaying()) {
+        for (const Outcome& out : done) {
+            nlohmann::json notes = nlohmann::json::array();
+            for (auto& [level, text] : out.notes) notes.push_back({static_cast<int>(level), text});
+            tape->note("remote-config", nlohmann::json{{"origin", static_cast<int>(out.origin)}, {"values", out.values},
+                                                       {"notes", notes}}.dump());
+        }
     }
     for (auto& out : done) {
         fetching_ = false;

@@ -1,14 +1,20 @@
 #pragma once
 // The remote configuration client: POSTs the attribute records as JSON to a configured
-// address (http or https, certificates verified), checks the answer against the game's keys,
-// keeps the last good answer in a cache file, and reports where the values came from:
-//   remote   - a good answer in this launch (written to the cache);
-//   cached   - no good answer, but the cache holds one from an earlier launch;
+// address (http or https, certificates verified), applies the answer key by key (unknown keys
+// ignored, a value of the wrong type or bounds gives that key's default; each logged), keeps
+// what it applied in a cache file, and reports where the values came from:
+//   remote   - an answer in this launch that is a JSON object (written to the cache);
+//   cached   - no such answer, but the cache holds one from an earlier launch;
 //   defaults - neither: every read gives its default.
-// The request runs on a worker thread with a time-out; its outcome waits in a queue until the
-// main thread's Update(), where the values change and FetchCompleted is raised. The worker
-// never touches the values the game reads.
+// The request runs on a worker thread with one overall deadline (the timeout): a server that
+// stalls or trickles is cut off when it passes, and the body is bounded while it is read (a
+// longer one is dropped unread). The destructor cancels a fetch in flight at once. A cache
+// file that cannot be read as a configuration is moved aside under a dated name.
+// The outcome waits in a queue until the main thread's Update(), where the values change and
+// FetchCompleted is raised. The worker never touches the values the game reads.
 #include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,14 +30,16 @@ namespace zavtik {
 
 struct RemoteConfigSettings {
     std::string url = "http://127.0.0.1:8642/config";
-    std::chrono::milliseconds timeout{5000};  // for connecting, and again for the answer
+    std::chrono::milliseconds timeout{5000};  // the whole fetch, from connecting to the last byte
     std::string cacheFile;                    // empty: nothing cached
     std::string caCertFile;                   // https: trusted roots; empty: the system's
 };
 
-// The settings from a JSON file {"url": ..., "timeoutSeconds": ..., "caCertFile": ...}
-// (missing file or keys keep the defaults; a bad file is logged and ignored), then the
-// environment: ZAVTIK_CONFIG_URL replaces the address. The cache lives in dataDir.
+// The settings from a JSON file {"url": ..., "timeoutSeconds": ..., "caCertFile": ...}, read
+// with the bounded reader: a missing file keeps the defaults; a file that is not a JSON object
+// is logged and ignored; a field of the wrong type or out of range (timeoutSeconds 0.1 to 60)
+// is logged with the file and field and keeps its default; unknown fields are logged. Then
+// the environment: ZAVTIK_CONFIG_URL replaces the address. The cache lives in dataDir.
 RemoteConfigSettings loadRemoteConfigSettings(const std::string& settingsFile, const std::string& dataDir);
 // data/remote_config.json of the game's data directory (ZAVTIK_DATA, else the source tree's).
 std::string defaultRemoteConfigSettingsFile();
@@ -43,7 +51,7 @@ nlohmann::json attributeRecords(const UserAttributes& user, const AppAttributes&
 class HttpRemoteConfig : public IRemoteConfig {
 public:
     explicit HttpRemoteConfig(RemoteConfigSettings settings);
-    ~HttpRemoteConfig() override;  // waits for a fetch in flight (bounded by the time-outs)
+    ~HttpRemoteConfig() override;  // cancels a fetch in flight and waits for its thread to end
     HttpRemoteConfig(const HttpRemoteConfig&) = delete;
     HttpRemoteConfig& operator=(const HttpRemoteConfig&) = delete;
 
@@ -63,8 +71,9 @@ private:
         nlohmann::json values = nlohmann::json::object();
         std::vector<std::pair<engine::LogLevel, std::string>> notes;  // logged on the main thread
     };
-    Outcome fetch(const std::string& body) const;  // worker thread
-    void fallBackToCache(Outcome& out) const;      // worker thread
+    Outcome fetch(const std::string& body);    // worker thread
+    void fallBackToCache(Outcome& out) const;  // worker thread
+    bool cancelled() const;
 
     const RemoteConfigSettings settings_;
     // Main thread only.
@@ -75,6 +84,13 @@ private:
     // Handed from the worker to the main thread.
     std::mutex inboxMutex_;
     std::vector<Outcome> inbox_;
+    // Cancelling a fetch (the destructor) wakes the worker's deadline watch.
+    mutable std::mutex cancelMutex_;
+    std::condition_variable cancelWake_;
+    bool cancelled_ = false;
 };
+
+// The longest answer body read; a longer one is dropped as it arrives.
+inline constexpr std::size_t kMaxConfigBodyBytes = 64u << 10;
 
 }  // namespace zavtik

@@ -27,22 +27,27 @@ void RemoteConfigServer::route() {
             std::lock_guard lock(lastMutex_);
             lastBody_ = req.body;
         }
-        auto text = readWholeFile(file_);
+        auto text = readBoundedFile(file_, kConfigJsonLimits.maxBytes);
         if (!text) {
-            engine::logError("Config server: cannot read " + file_);
+            engine::logError("Config server: cannot read " + file_ + " (or it is larger than " +
+                             std::to_string(kConfigJsonLimits.maxBytes) + " bytes)");
             res.status = 500;
             res.set_content("{\"error\":\"no configuration file\"}", "application/json");
             return;
         }
-        ConfigCheck check = checkConfigDocument(*text);
-        if (!check.values) {
-            engine::logError("Config server: " + file_ + ": " + check.problem);
+        // Served as written, keys this version of the game does not know included (a newer
+        // release may use them; the game applies what it knows key by key). What this version
+        // would not take is logged for whoever edits the file.
+        ConfigRead read = readConfigKeyByKey(*text);
+        if (!read.values) {
+            engine::logError("Config server: " + file_ + ": " + read.problem);
             res.status = 500;
             res.set_content("{\"error\":\"bad configuration file\"}", "application/json");
             return;
         }
+        for (const auto& note : read.notes) engine::logInfo("Config server: " + file_ + ": " + note);
         res.status = 200;
-        res.set_content(check.values->dump(), "application/json");
+        res.set_content(*text, "application/json");
     };
     server_->Post("/config", answer);
     server_->Get("/config", answer);

@@ -1,8 +1,9 @@
 #pragma once
 // A small remote-configuration server for development and tests: answers POST (and GET) on
-// /config with the JSON of a file, on 127.0.0.1 only. The file is read and checked against
-// the game's keys on every request, so edits show at once; a file that is missing or not a
-// good configuration is answered with status 500 and logged. The attribute records sent
+// /config with the JSON of a file, on 127.0.0.1 only. The file is read on every request, so
+// edits show at once, and served as written when it is a JSON object (keys the game does not
+// know, or values it would not take, are logged); a file that is missing or not a JSON object
+// is answered with status 500 and logged. The attribute records sent
 // with the last request are kept for a look.
 #include <atomic>
 #include <memory>

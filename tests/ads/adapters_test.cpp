@@ -155,7 +155,7 @@ TEST(FbAdapters, ARewardedVideoThatCompletesRaisesTheFlagAndTheNextLoadsOnClose)
     EXPECT_EQ(w.nets.fb.adsCreated(), 2);
 }
 
-TEST(FbAdapters, EveryBannerLoadReplacesTheViewAndHidingDisposesIt) {
+TEST(FbAdapters, EveryBannerLoadReplacesTheViewAndShowingAfterAHideLoadsANewOne) {
     AdsWorld w;
     w.settle();
     w.ads().BannerADSLoad(2);
@@ -164,14 +164,17 @@ TEST(FbAdapters, EveryBannerLoadReplacesTheViewAndHidingDisposesIt) {
     EXPECT_EQ(w.nets.fb.adsCreated(), 2);
     EXPECT_EQ(w.ads().curentBannerADS, static_cast<zavtik::IStatus*>(w.ads().fBBanerADS.get()));
     EXPECT_TRUE(w.screen.bannerOf("Fb"));
-    EXPECT_EQ(w.screen.bannerIds.size(), 2u);  // the Ravlo banner from the start, one Fb view
+    EXPECT_EQ(w.screen.bannerIds.size(), 1u);  // one slot: the Ravlo banner of the start went
     w.ads().BannerHide();
     EXPECT_FALSE(w.screen.bannerOf("Fb"));
-    w.ads().BannerShow();  // the disposed view shows nothing
-    EXPECT_FALSE(w.screen.bannerOf("Fb"));
+    w.ads().BannerShow();  // the hidden view was disposed: a new one is asked for
+    w.settle();
+    EXPECT_EQ(w.nets.fb.adsCreated(), 3);
+    EXPECT_TRUE(w.screen.bannerOf("Fb"));
+    EXPECT_EQ(w.screen.bannerIds.size(), 1u);
 }
 
-TEST(RavloAdapter, CompletionsOfTheRewardedPlacementPayEvenSkippedOthersNothing) {
+TEST(RavloAdapter, OnlyAViewOfTheRewardedPlacementWatchedToTheEndPays) {
     AdsWorld w;
     auto& r = w.ravlo();
     int paid = 0;
@@ -187,8 +190,9 @@ TEST(RavloAdapter, CompletionsOfTheRewardedPlacementPayEvenSkippedOthersNothing)
     w.settle();
     w.screen.close(false);  // skipped
     w.settle();
-    EXPECT_EQ(paid, 1);
-    EXPECT_EQ(cap.count(engine::LogLevel::Error, "Get The Reward"), 1);
+    EXPECT_EQ(paid, 0);
+    EXPECT_EQ(cap.count(engine::LogLevel::Error, "Get The Reward"), 0);
+    EXPECT_FALSE(w.ads().HoldsReward());  // closed without a reward: the callback is dropped
 }
 
 TEST(RavloAdapter, ContinuationSlotsRunOncePerArmingForTheirOwnPlacement) {

@@ -147,7 +147,7 @@ TEST(AdsRouting, AllNetworksChosenBeforeTheStartStepCopiesAnEmptyOrder) {
     EXPECT_TRUE(w.screen.shown.empty());
 }
 
-TEST(AdsReward, TheRewardCrossesFromTheNetworkThreadAndRunsOnTheMainThreadEveryTime) {
+TEST(AdsReward, TheRewardCrossesFromTheNetworkThreadAndRunsOnTheMainThreadOnce) {
     LoadedWorld w;
     w.ads().SetCurentADSource(ADSource::Admob, false, FirstADShow::Fb);
     const auto mainThread = std::this_thread::get_id();
@@ -171,13 +171,14 @@ TEST(AdsReward, TheRewardCrossesFromTheNetworkThreadAndRunsOnTheMainThreadEveryT
     w.settle();
     EXPECT_TRUE(w.ads().admobRewardADS->HasAd());  // the next one is asked for on close
 
-    // A Ravlo interstitial view that completes runs the held callback again.
+    // The end-of-run interstitial (the Ravlo rewarded placement) watched to the end pays nothing.
+    EXPECT_FALSE(w.ads().HoldsReward());
     w.ads().SetCurentADSource(ADSource::Ravlo, false, FirstADShow::Fb);
     w.ads().IntertitialShow();
     w.settle();
-    w.screen.close(false);  // even skipped
+    w.screen.watch();
     w.settle();
-    EXPECT_EQ(paid, 2);
+    EXPECT_EQ(paid, 1);
     EXPECT_TRUE(onMain);
 }
 
@@ -195,13 +196,26 @@ TEST(AdsReward, RavloOnlyPaysThroughItsInterstitialCall) {
     EXPECT_EQ(paid, 1);
 }
 
-TEST(AdsReward, WithNoSourceTheCallbackNeverRunsAndNothingIsSaid) {
+TEST(AdsReward, WithoutRemoteSettingsThePlayerIsToldAndWithSourceNoneNothingIsSaid) {
+    for (bool network : {true, false}) {
+        LoadedWorld w;
+        w.app.networkReachable = network;
+        engine::LogCapture cap;
+        int paid = 0;
+        w.ads().RewardADShow(Task([&] { ++paid; }));
+        w.settle();
+        EXPECT_TRUE(w.screen.shown.empty());
+        EXPECT_EQ(w.toast(), network ? "ADS is Not Ready To show Please Try again" : "Network not available");
+        EXPECT_EQ(cap.count("Rewarded ad not shown: no remote settings in this launch, so no ad source"), 1);
+        w.ads().isRewarded = true;  // a stray reward event later pays nothing
+        w.frames(1);
+        EXPECT_EQ(paid, 0);
+    }
     LoadedWorld w;
-    int paid = 0;
-    w.ads().RewardADShow(Task([&] { ++paid; }));
+    w.ads().SetCurentADSource(ADSource::None, false, FirstADShow::Fb);
+    w.ads().RewardADShow(Task([] {}));
     w.settle();
     EXPECT_TRUE(w.screen.shown.empty());
-    EXPECT_EQ(paid, 0);
     EXPECT_EQ(w.toast(), "");
 }
 
@@ -272,5 +286,5 @@ TEST(AdsBanners, AnAdmobBannerThatFailsClearsWhicheverBannerWasCurrent) {
     engine::LogCapture cap;
     w.ads().BannerHide();
     EXPECT_EQ(cap.count("Banner:curentBannderAds=Null"), 1);
-    EXPECT_TRUE(w.screen.bannerOf("Ravlo"));  // still on screen: the log line is all
+    EXPECT_FALSE(w.screen.bannerOf("Ravlo"));  // AdMob was chosen: the Ravlo banner went at once
 }

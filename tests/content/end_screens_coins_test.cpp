@@ -15,6 +15,8 @@ TEST(CoinReward, PaysFiveHundredOnceWhenTheRewardArrives) {
     g.store->setInt("Coin", 20);
     g.launch();
     ASSERT_TRUE(g.click("ShopButton"));
+    // Settings that name no network: the request is held and nothing is shown.
+    zavtik::ADSManager::I()->SetCurentADSource(zavtik::ADSource::None, false, zavtik::FirstADShow::Fb);
     ASSERT_TRUE(g.click("GetCoinButton"));
     g.frames(3);
     EXPECT_EQ(UIManager::I()->Coin(), 20);  // no reward reported, nothing paid

@@ -38,6 +38,11 @@ void grantReward() {
     zavtik::ADSManager::I()->isRewarded = true;
 }
 
+// Settings of this launch that name no network: a reward request is held, nothing is shown.
+void settingsWithNoSource() {
+    zavtik::ADSManager::I()->SetCurentADSource(zavtik::ADSource::None, false, zavtik::FirstADShow::Fb);
+}
+
 }  // namespace
 
 TEST(LevelComplete, ThePayoutCountsTheRunsCoinsIntoTheTotalOneLandingCoinAtATime) {
@@ -187,6 +192,7 @@ TEST(LevelComplete, TheRewardedUnlockUnlocksSelectsAndReloadsWithoutTouchingCoin
     complete(0);
     g.frames(25);
     const auto loads = g.world->sceneLoads();
+    settingsWithNoSource();
     ASSERT_TRUE(g.click("GetPlayerButton"));
     g.frames(2);
     EXPECT_EQ(g.world->sceneLoads(), loads);  // no reward, no unlock: the player stays
@@ -209,6 +215,7 @@ TEST(LevelComplete, TheDoubledPayoutFliesTenCoinsWorthATenthOfTwiceTheRun) {
         SCOPED_TRACE(c.runCoins);
         GameFixture g;
         complete(c.runCoins);
+        settingsWithNoSource();
         ASSERT_TRUE(g.click("Collect2XButton"));
         grantReward();
         g.seconds(3);

@@ -106,4 +106,39 @@ TEST_F(Cli, ANewerRemoteVersionShowsTheUpdatePromptAndTheSameOneDoesNot) {
     }
 }
 
+// Tomorrow's settings (a key this version does not know, a value of another type, a version far
+// too long) and a hand-damaged sandbox ad settings file: the game starts, applies what it can
+// key by key, names what it could not, and plays.
+TEST_F(Cli, TomorrowsSettingsAndADamagedAdSettingsFileStillGiveAPlayableGame) {
+    auto j = nlohmann::json::parse(configWithVersion("1.0.3"));
+    j["NextReleaseFeature"] = {{"on", true}};
+    j["AdFrequency"] = "every";
+    j["Version"] = std::string(50000, '9');
+    auto file = write("config.json", j.dump());
+    auto ads = write("ads_sandbox.json", R"({"default": {"fill": "lots"}, "ravlo": {"latency": 1e300}})");
+    ConfigServer server(file.string());
+    ASSERT_GT(server.pid, 0);
+    ASSERT_TRUE(accepts(server.port)) << "config server did not start";
+    ::setenv("ZAVTIK_CONFIG_URL", ("http://127.0.0.1:" + std::to_string(server.port) + "/config").c_str(), 1);
+    ::setenv("ZAVTIK_ADS_CONFIG", ads.string().c_str(), 1);
+    auto script = write("s.txt", "120 dump\n");
+    Result r = run("--frames 121 --data-dir '" + (dir_ / "data-tomorrow").string() + "' --script '" + script.string() + "'");
+    ::unsetenv("ZAVTIK_CONFIG_URL");
+    ::unsetenv("ZAVTIK_ADS_CONFIG");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string log = r.out + r.err;
+    EXPECT_NE(log.find("New settings loaded this session"), std::string::npos) << log.substr(0, 3000);
+    EXPECT_NE(log.find("RemotConfig End"), std::string::npos);
+    EXPECT_NE(log.find("Remote config response: ignored 1 unknown key: \"NextReleaseFeature\""), std::string::npos);
+    EXPECT_NE(log.find("Remote config response: key \"AdFrequency\" should be an integer"), std::string::npos);
+    EXPECT_NE(log.find("Remote config response: key \"Version\" should be a string of at most 32 characters"),
+              std::string::npos);
+    EXPECT_NE(log.find(ads.string() + ": \"default.fill\" should be a number from 0 to 1"), std::string::npos);
+    EXPECT_NE(log.find(ads.string() + ": \"ravlo.latency\" should be a number from 0 to 60"), std::string::npos);
+    EXPECT_EQ(log.find(std::string(1000, '9')), std::string::npos);  // no log line carries the whole value
+    auto d = dumpsOf(r);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(objectAt(d[0], "Canvas/UpdatePanel")["activeSelf"], false);  // the version took its default
+}
+
 #endif

@@ -71,7 +71,12 @@ public:
     std::vector<zavtik::ScheduledNotification> pending;
     int cancels = 0;
     void RegisterNotificationChannel(const zavtik::NotificationChannel& c) override { channels.push_back(c); }
+    bool refuseAll = false;  // a service that schedules nothing
+    // Like the device's service: a send on a channel never registered is refused.
     std::int32_t SendNotification(const zavtik::Notification& n, const std::string& channelId) override {
+        bool known = false;
+        for (const auto& c : channels) known = known || c.id == channelId;
+        if (!known || refuseAll) return -1;
         pending.push_back({nextId_, channelId, n});
         return nextId_++;
     }

@@ -94,3 +94,19 @@ TEST(ReturnReminder, ReturningCancelsAndOnlyTheLastAbsenceStaysPending) {
     ASSERT_EQ(r.notifications.pending.size(), 1u);
     EXPECT_EQ(r.notifications.pending[0].notification.fireTime, r.now + std::chrono::hours(24));
 }
+
+TEST(ReturnReminder, AFocusLossBeforeTheFirstFrameStillSchedulesAndSentIsLoggedOnlyWhenScheduled) {
+    for (bool refused : {false, true}) {
+        SCOPED_TRACE(refused);
+        RemoteWorld r;  // a fresh install: the scene is built, no frame has run
+        r.notifications.refuseAll = refused;
+        engine::LogCapture cap;
+        r.world->setFocus(false);
+        r.frames(2);
+        EXPECT_EQ(r.notifications.channels.size(), 1u);  // registered once, before the send
+        EXPECT_EQ(r.notifications.pending.size(), refused ? 0u : 1u);
+        EXPECT_EQ(cap.contains("Return reminder sent"), !refused);
+        EXPECT_EQ(cap.count(engine::LogLevel::Error, "Return reminder not scheduled: the notification service refused it"),
+                  refused ? 1 : 0);
+    }
+}

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <unistd.h>
 
 #include "engine/core/log.h"
 #include "services/ads_sandbox_common.h"
@@ -28,10 +29,13 @@ struct EnvGuard {
 }  // namespace
 
 TEST(AdSandboxConfig, TheFileSetsDefaultsThenEachNetworkAndTheEnvironmentOverridesAll) {
+    engine::LogCapture cap;
     const SandboxConfig c = parseSandboxConfig(
-        R"({"default": {"fill": 0.5, "latency": 0.1}, "fb": {"fill": 2, "showFailure": 0.25}, "ravlo": {"seed": 9}})");
+        R"({"default": {"fill": 0.5, "latency": 0.1}, "fb": {"fill": 2, "showFailure": 0.25}, "ravlo": {"seed": 9}})",
+        "sandbox.json");
     EXPECT_DOUBLE_EQ(c.admob.fillRate, 0.5);
-    EXPECT_DOUBLE_EQ(c.fb.fillRate, 1.0);  // clamped
+    EXPECT_DOUBLE_EQ(c.fb.fillRate, 0.5);  // out of range: logged, the value from "default" stays
+    EXPECT_TRUE(cap.contains("sandbox.json: \"fb.fill\" should be a number from 0 to 1, not 2; the default is used"));
     EXPECT_DOUBLE_EQ(c.fb.showFailureRate, 0.25);
     EXPECT_DOUBLE_EQ(c.fb.latencySeconds, 0.1);
     EXPECT_EQ(c.ravlo.seed, 9u);
@@ -48,25 +52,66 @@ TEST(AdSandboxConfig, TheFileSetsDefaultsThenEachNetworkAndTheEnvironmentOverrid
     std::filesystem::remove(path);
 }
 
-TEST(AdSandboxConfig, ABadFileIsReportedAndTheDefaultsStand) {
-    EXPECT_THROW(parseSandboxConfig(R"({"admob": {"fill": "all"}})"), std::runtime_error);
-    try {
-        parseSandboxConfig(R"({"ravlo": {"latency": "slow"}})");
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "ravlo: latency must be a number");
-    }
-    const auto path = std::filesystem::temp_directory_path() / "zv-ads-sandbox-bad.json";
-    std::ofstream(path) << "{ not json";
+// The sandbox settings file damaged each way a hand edit can: the file and the field are
+// named, what is wrong keeps its default, the rest of the file is used, and the game starts.
+TEST(AdSandboxConfig, ADamagedFileNamesTheFileAndFieldAndKeepsTheDefaults) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string logged;      // after the file's name
+        double admobFill;        // default 1
+        double ravloLatency;     // default 0.3
+    };
+    const Case cases[] = {
+        {"truncated", R"({"admob": {"fill": 0.2)", ": not valid JSON", 1.0, 0.3},
+        {"empty", "", ": not valid JSON", 1.0, 0.3},
+        {"not an object", "[0.5]", ": the top level must be an object", 1.0, 0.3},
+        {"deep", "{\"admob\": " + std::string(3000, '[') + std::string(3000, ']') + "}", ": nested deeper than", 1.0, 0.3},
+        {"huge", "{\"_comment\": \"" + std::string(1 << 20, 'c') + "\"}", ": too large", 1.0, 0.3},
+        {"a share as text", R"({"admob": {"fill": "all", "latency": 0.5}, "ravlo": {"latency": 0.1}})",
+         ": \"admob.fill\" should be a number from 0 to 1, not \"all\"", 1.0, 0.1},
+        {"a latency of 1e300", R"({"admob": {"fill": 0.4}, "ravlo": {"latency": 1e300}})",
+         ": \"ravlo.latency\" should be a number from 0 to 60", 0.4, 0.3},
+        {"a negative share", R"({"admob": {"fill": -0.5}})", ": \"admob.fill\" should be a number from 0 to 1, not -0.5",
+         1.0, 0.3},
+        {"a seed beyond 32 bits", R"({"admob": {"seed": 4294967296, "fill": 0.3}})", ": \"admob.seed\" should be a whole number",
+         0.3, 0.3},
+        {"a network that is not an object", R"({"ravlo": 5, "admob": {"fill": 0.6}})", ": \"ravlo\" should be an object",
+         0.6, 0.3},
+        {"unknown fields", R"({"admob": {"fil": 0.1}, "unity": {}})", ": unknown fields ignored: \"admob.fil\"", 1.0, 0.3},
+        {"missing fields", R"({"admob": {}})", "", 1.0, 0.3},
+    };
+    const auto path = std::filesystem::temp_directory_path() / ("zv-ads-sandbox-damaged-" + std::to_string(::getpid()) + ".json");
     EnvGuard env;
     env.set("ZAVTIK_ADS_CONFIG", path.string());
-    engine::LogCapture cap;
-    const SandboxConfig c = loadSandboxConfig();
-    EXPECT_TRUE(cap.contains(path.string() + ": not JSON"));
-    EXPECT_DOUBLE_EQ(c.admob.fillRate, 1.0);
-    EXPECT_DOUBLE_EQ(c.admob.latencySeconds, 0.3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path, std::ios::trunc) << c.text;
+        engine::LogCapture cap;
+        const SandboxConfig loaded = loadSandboxConfig();
+        if (c.logged.empty()) {
+            EXPECT_TRUE(cap.lines().empty());
+        } else {
+            EXPECT_TRUE(cap.contains(path.string() + c.logged));
+        }
+        EXPECT_DOUBLE_EQ(loaded.admob.fillRate, c.admobFill);
+        EXPECT_DOUBLE_EQ(loaded.ravlo.latencySeconds, c.ravloLatency);
+        for (const auto& line : cap.lines()) EXPECT_LT(line.text.size(), 600u);
+    }
     std::filesystem::remove(path);
     env.set("ZAVTIK_ADS_CONFIG", (path.string() + ".missing"));
+    engine::LogCapture cap;
     EXPECT_DOUBLE_EQ(loadSandboxConfig().ravlo.fillRate, 1.0);  // no file: defaults, quietly
+    EXPECT_TRUE(cap.lines().empty());
+}
+
+TEST(AdSandboxConfig, TheShippedFileIsReadWithoutAComplaint) {
+    EnvGuard env;
+    env.set("ZAVTIK_ADS_CONFIG", ZV_SOURCE_DIR "/data/ads_sandbox.json");
+    engine::LogCapture cap;
+    const SandboxConfig c = loadSandboxConfig();
+    EXPECT_TRUE(cap.lines().empty());
+    EXPECT_EQ(c.fb.seed, 2u);
 }
 
 TEST(AdSandboxServer, WorkRunsOnTheNetworkThreadAndReachesTheMainThreadOnlyAtDispatch) {

@@ -8,84 +8,14 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "remote_config_fixture.h"
 #include "services/remote_config_document.h"
 #include "services/remote_config_http.h"
 #include "services/remote_config_server.h"
 
 namespace zavtik {
-namespace {
 
 namespace fs = std::filesystem;
-
-const char* kGood = R"({"ADS_BannerID": "b1", "ADS_Source": 4, "Is_interstital_Alter": true, "Version": "1.0.4"})";
-
-// A directory of its own under the system's temporary one, removed at the end.
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() /
-               ("zavtik_remote_" + std::to_string(::getpid()) + "_" + std::to_string(counter()++));
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string file(const char* name) const { return (path / name).string(); }
-    void write(const char* name, const std::string& text) const { std::ofstream(path / name) << text; }
-    static int& counter() {
-        static int n = 0;
-        return n;
-    }
-};
-
-// A raw server on 127.0.0.1 answering /config with whatever a test says, stopped at the end.
-struct RawServer {
-    httplib::Server server;
-    std::thread thread;
-    int port = -1;
-    explicit RawServer(httplib::Server::Handler handler) {
-        server.Post("/config", std::move(handler));
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        for (int i = 0; i < 2000 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~RawServer() {
-        server.stop();
-        thread.join();
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/config"; }
-};
-
-// Fetches and waits (bounded) for the outcome to be handed over by Update().
-ConfigOrigin fetchAndWait(HttpRemoteConfig& client, int* completions = nullptr) {
-    std::optional<ConfigOrigin> got;
-    auto id = client.FetchCompleted.add([&](const ConfigResponse& r) { got = r.requestOrigin; });
-    client.FetchConfigs(UserAttributes{}, AppAttributes{});
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!got && std::chrono::steady_clock::now() < until) {
-        client.Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    client.FetchCompleted.removeId(id);
-    if (completions) ++*completions;
-    if (!got) ADD_FAILURE() << "no completion within 10 s";
-    return got.value_or(ConfigOrigin::Default);
-}
-
-RemoteConfigSettings settingsFor(const std::string& url, const TempDir& dir) {
-    RemoteConfigSettings s;
-    s.url = url;
-    s.timeout = std::chrono::milliseconds(2000);
-    s.cacheFile = dir.file(kRemoteConfigCacheName);
-    return s;
-}
-
-// A port nothing listens on any more.
-int closedPort() {
-    RawServer s([](const httplib::Request&, httplib::Response&) {});
-    return s.port;
-}
 
 TEST(RemoteConfigClient, ThreeOriginsRemoteThenCachedThenDefaults) {
     TempDir dir;
@@ -126,51 +56,6 @@ TEST(RemoteConfigClient, ThreeOriginsRemoteThenCachedThenDefaults) {
     EXPECT_EQ(fetchAndWait(first), ConfigOrigin::Default);
     EXPECT_EQ(first.GetString("ADS_BannerID", "d"), "d");
     EXPECT_EQ(first.GetInt("ADS_Source", 5), 5);
-}
-
-TEST(RemoteConfigClient, BadResponsesAreRejectedAndTheCacheKept) {
-    struct Case {
-        const char* name;
-        int status;
-        const char* body;
-        bool logsError;
-    };
-    const Case cases[] = {
-        {"not JSON", 200, "{\"ADS_Source\": ", true},
-        {"an array", 200, "[1, 2]", true},
-        {"an unknown key", 200, R"({"ADS_Source": 1, "Colour": "red"})", true},
-        {"an int given as text", 200, R"({"AdFrequency": "2"})", true},
-        {"a fraction for an int", 200, R"({"AdFrequency": 2.5})", true},
-        {"an int beyond 32 bits", 200, R"({"CurentBannerADS": 4294967296})", true},
-        {"a number for a bool", 200, R"({"Is_interstital_Alter": 1})", true},
-        {"null for a string", 200, R"({"Version": null})", true},
-        {"a server error", 500, kGood, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempDir dir;
-        const std::string cached = R"({"ADS_BannerID": "from-last-time"})";
-        dir.write(kRemoteConfigCacheName, cached);
-        RawServer server([&](const httplib::Request&, httplib::Response& res) {
-            res.status = c.status;
-            res.set_content(c.body, "application/json");
-        });
-        HttpRemoteConfig client(settingsFor(server.url(), dir));
-        engine::LogCapture cap;
-        EXPECT_EQ(fetchAndWait(client), ConfigOrigin::Cached);
-        EXPECT_EQ(client.GetString("ADS_BannerID", ""), "from-last-time");
-        EXPECT_EQ(*readWholeFile(dir.file(kRemoteConfigCacheName)), cached);
-        EXPECT_EQ(cap.contains("Remote config response rejected: "), c.logsError);
-    }
-}
-
-TEST(RemoteConfigClient, ABrokenCacheCountsAsNone) {
-    TempDir dir;
-    dir.write(kRemoteConfigCacheName, "{\"ADS_Source\": \"four\"}");
-    HttpRemoteConfig client(settingsFor("http://127.0.0.1:" + std::to_string(closedPort()) + "/config", dir));
-    engine::LogCapture cap;
-    EXPECT_EQ(fetchAndWait(client), ConfigOrigin::Default);
-    EXPECT_TRUE(cap.contains("Remote config cache ignored"));
 }
 
 TEST(RemoteConfigClient, ASlowServerTimesOutAndTheGameGoesOn) {
@@ -247,7 +132,57 @@ TEST(RemoteConfigClient, SettingsComeFromTheFileThenTheEnvironment) {
     dir.write("bad.json", "[");
     engine::LogCapture cap;
     EXPECT_EQ(loadRemoteConfigSettings(dir.file("bad.json"), "").url, "http://127.0.0.1:8642/config");
-    EXPECT_TRUE(cap.contains("not a JSON object"));
+    EXPECT_TRUE(cap.contains("bad.json: not valid JSON"));
+}
+
+// The client's own settings file, damaged each way a hand edit can damage it: every case names
+// the file and the field, keeps the defaults for what is wrong and the rest of the file.
+TEST(RemoteConfigClient, ADamagedSettingsFileNamesTheFileAndFieldAndKeepsDefaults) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string logged;  // a fragment of the error line, after the file name
+        std::string url;
+        long long timeoutMs;
+    };
+    const std::string dflt = "http://127.0.0.1:8642/config";
+    const Case cases[] = {
+        {"truncated", R"({"url": "http://127.0.0.1:9/c", "timeoutSeconds": )", ": not valid JSON", dflt, 5000},
+        {"empty", "", ": not valid JSON", dflt, 5000},
+        {"not an object", "[5]", ": not a JSON object", dflt, 5000},
+        {"deep", std::string(5000, '[') + std::string(5000, ']'), ": nested deeper than", dflt, 5000},
+        {"huge", "{\"url\": \"" + std::string(1 << 20, 'h') + "\"}", ": larger than", dflt, 5000},
+        {"a timeout as text", R"({"timeoutSeconds": "5", "url": "http://127.0.0.1:9/c"})",
+         ": \"timeoutSeconds\" should be a number of seconds from 0.1 to 60, not \"5\"", "http://127.0.0.1:9/c", 5000},
+        {"a timeout of 1e15", R"({"timeoutSeconds": 1e15})", ": \"timeoutSeconds\" should be", dflt, 5000},
+        {"a timeout of 1e300", R"({"timeoutSeconds": 1e300})", ": \"timeoutSeconds\" should be", dflt, 5000},
+        {"a negative timeout", R"({"timeoutSeconds": -1})", ": \"timeoutSeconds\" should be", dflt, 5000},
+        {"a zero timeout", R"({"timeoutSeconds": 0})", ": \"timeoutSeconds\" should be", dflt, 5000},
+        {"an address as a number", R"({"url": 8642, "timeoutSeconds": 2})", ": \"url\" should be a text", dflt, 2000},
+        {"a 5000-character address", "{\"url\": \"" + std::string(5000, 'u') + "\"}", ": \"url\" should be a text", dflt,
+         5000},
+        {"unknown fields", R"({"timeoutSeconds": 2, "retries": 3})", ": unknown fields ignored: \"retries\"", dflt, 2000},
+    };
+    ::unsetenv("ZAVTIK_CONFIG_URL");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.write("remote_config.json", c.text);
+        engine::LogCapture cap;
+        const auto s = loadRemoteConfigSettings(dir.file("remote_config.json"), dir.path.string());
+        EXPECT_TRUE(cap.contains(dir.file("remote_config.json") + c.logged));
+        EXPECT_EQ(s.url, c.url);
+        EXPECT_EQ(s.timeout.count(), c.timeoutMs);
+        for (const auto& line : cap.lines()) EXPECT_LT(line.text.size(), 600u);
+    }
+    // Missing fields keep their defaults, each noted.
+    TempDir dir;
+    dir.write("remote_config.json", R"({"timeoutSeconds": 0.5})");
+    engine::LogCapture cap;
+    const auto s = loadRemoteConfigSettings(dir.file("remote_config.json"), "");
+    EXPECT_EQ(s.timeout.count(), 500);
+    EXPECT_EQ(s.url, dflt);
+    EXPECT_TRUE(cap.contains(dir.file("remote_config.json") + ": no \"url\"; the default is used"));
 }
 
 TEST(RemoteConfigClient, TheShippedFilesAreGoodConfigurations) {
@@ -261,9 +196,10 @@ TEST(RemoteConfigClient, TheShippedFilesAreGoodConfigurations) {
               "http://127.0.0.1:8642/config");
 }
 
-TEST(RemoteConfigServer, AnswersOnlyWithAGoodFile) {
+TEST(RemoteConfigServer, ServesAnyJsonObjectAsWrittenAndRefusesTheRest) {
     TempDir dir;
-    dir.write("config.json", R"({"Colour": "red"})");
+    const std::string nextRelease = R"({"ADS_Source": 2, "Colour": "red"})";
+    dir.write("config.json", nextRelease);
     RemoteConfigServer server(dir.file("config.json"));
     const int port = server.start(0);
     ASSERT_GT(port, 0);
@@ -271,17 +207,17 @@ TEST(RemoteConfigServer, AnswersOnlyWithAGoodFile) {
     client.set_connection_timeout(2);
     client.set_read_timeout(2);
     engine::LogCapture cap;
+    auto served = client.Post("/config", "{}", "application/json");
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->status, 200);
+    EXPECT_EQ(served->body, nextRelease);  // a key for a newer release goes out too
+    EXPECT_TRUE(cap.contains("ignored 1 unknown key: \"Colour\""));
+    dir.write("config.json", "[1]");  // read again on every request
     auto bad = client.Post("/config", "{}", "application/json");
     ASSERT_TRUE(bad);
     EXPECT_EQ(bad->status, 500);
-    EXPECT_TRUE(cap.contains("unknown key \"Colour\""));
-    dir.write("config.json", kGood);  // read again on every request
-    auto good = client.Post("/config", "{}", "application/json");
-    ASSERT_TRUE(good);
-    EXPECT_EQ(good->status, 200);
-    EXPECT_EQ(nlohmann::json::parse(good->body), nlohmann::json::parse(kGood));
+    EXPECT_TRUE(cap.contains("not a JSON object"));
     EXPECT_EQ(server.requests(), 2);
 }
 
-}  // namespace
 }  // namespace zavtik

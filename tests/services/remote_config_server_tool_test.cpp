@@ -80,7 +80,7 @@ TEST(ConfigServerTool, ServesTheExampleAndRefusesABadFile) {
 
     const std::string bad = (std::filesystem::temp_directory_path() /
                              ("zavtik_bad_config_" + std::to_string(::getpid()) + ".json")).string();
-    std::ofstream(bad) << R"({"AdFrequency": "often"})";
+    std::ofstream(bad) << R"(["AdFrequency", "often"])";  // not an object: nothing to serve
     const pid_t refused = spawn({kTool, "--port", std::to_string(port), "--file", bad});
     const int code = finish(refused, std::chrono::seconds(5));
     std::filesystem::remove(bad);

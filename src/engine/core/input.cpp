@@ -13,10 +13,20 @@ bool Input::keyHeld(std::string_view name) const { return has(held_keys_, name);
 bool Input::keyPressed(std::string_view name) const { return has(pressed_keys_, name); }
 bool Input::keyReleased(std::string_view name) const { return has(released_keys_, name); }
 
-void Input::feedPointerDown(glm::vec2 p) { queue_.push_back({Kind::Down, p, {}}); }
-void Input::feedPointerMove(glm::vec2 p) { queue_.push_back({Kind::Move, p, {}}); }
-void Input::feedPointerUp(glm::vec2 p) { queue_.push_back({Kind::Up, p, {}}); }
+void Input::feedPointerDown(glm::vec2 p) {
+    if (observer_) observer_->pointerFed(InputFeedObserver::Pointer::Down, p);
+    queue_.push_back({Kind::Down, p, {}});
+}
+void Input::feedPointerMove(glm::vec2 p) {
+    if (observer_) observer_->pointerFed(InputFeedObserver::Pointer::Move, p);
+    queue_.push_back({Kind::Move, p, {}});
+}
+void Input::feedPointerUp(glm::vec2 p) {
+    if (observer_) observer_->pointerFed(InputFeedObserver::Pointer::Up, p);
+    queue_.push_back({Kind::Up, p, {}});
+}
 void Input::feedKey(std::string_view name, bool down) {
+    if (observer_) observer_->keyFed(name, down);
     queue_.push_back({down ? Kind::KeyDown : Kind::KeyUp, {}, std::string(name)});
 }
 

@@ -10,6 +10,16 @@
 
 namespace engine {
 
+// Sees every event fed to the input, as it is fed (recording a session).
+class InputFeedObserver {
+public:
+    enum class Pointer { Down, Move, Up };
+    virtual ~InputFeedObserver() = default;
+    virtual void pointerFed(Pointer kind, glm::vec2 p) = 0;
+    virtual void keyFed(std::string_view name, bool down) = 0;
+    virtual void focusFed(bool gained) = 0;
+};
+
 class Input {
 public:
     // --- what the frame reads
@@ -30,6 +40,13 @@ public:
     void feedPointerUp(glm::vec2 p);
     void feedKey(std::string_view name, bool down);
 
+    // Focus changes pass through here on their way to the world (World::setFocus).
+    void noteFocus(bool gained) {
+        if (observer_) observer_->focusFed(gained);
+    }
+    // nullptr: none. Not owned.
+    void setFeedObserver(InputFeedObserver* observer) { observer_ = observer; }
+
     // Applies what was fed since the last frame. Called by the world.
     void beginFrame();
 
@@ -46,6 +63,7 @@ private:
     glm::vec2 position_{0.0f};
     glm::vec2 screenSize_{540.0f, 960.0f};
     std::vector<std::string> held_keys_, pressed_keys_, released_keys_;
+    InputFeedObserver* observer_ = nullptr;
 };
 
 }  // namespace engine

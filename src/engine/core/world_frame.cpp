@@ -5,7 +5,10 @@
 
 namespace engine {
 
-void World::setFocus(bool focused) { focusQueue_.push_back(focused); }
+void World::setFocus(bool focused) {
+    input_.noteFocus(focused);
+    focusQueue_.push_back(focused);
+}
 
 
 

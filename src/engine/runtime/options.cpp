@@ -79,6 +79,9 @@ RuntimeOptions parseCommandLine(int argc, char** argv) {
             o.scriptFile = a.value(opt, "a script file");
         } else if (opt == "--screenshot") {
             o.screenshotFile = a.value(opt, "a PNG file to write");
+        } else if (opt == "--record") {
+            o.recordFile = a.value(opt, "a script file to write");
+            if (o.recordFile.empty()) throw UsageError("--record expects a file to write, got ''");
         } else if (opt == "--log") {
             o.logFile = a.value(opt, "a log file to write");
         } else {
@@ -102,6 +105,7 @@ std::string usageText() {
            "  --script FILE       scripted input, one event per line (see docs/SCRIPTING.md)\n"
            "  --screenshot FILE   write the last frame as PNG (needs --frames)\n"
            "  --log FILE          also write log lines to FILE\n"
+           "  --record FILE       write the session as a script that replays it exactly\n"
            "  --help              show this text\n"
            "Environment:\n"
            "  ZAVTIK_DATA=DIR     read the game's data files (levels, obstacle groups, ad and\n"

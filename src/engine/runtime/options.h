@@ -26,6 +26,7 @@ struct RuntimeOptions {
     std::string scriptFile;
     std::string screenshotFile;          // needs frames
     std::string logFile;
+    std::string recordFile;              // --record: write the session as a script
 };
 
 // argv[0] is the program name and is skipped.

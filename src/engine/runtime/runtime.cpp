@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <random>
 #include <thread>
 
 #include "engine/audio/audio_system.h"
@@ -15,7 +16,10 @@
 #include "engine/platform/user_data_dir.h"
 #include "engine/render/desktop_backend.h"
 #include "engine/render/render_world.h"
+#include "engine/core/answer_tape.h"
 #include "engine/runtime/dump.h"
+#include "engine/runtime/recorder.h"
+#include "engine/ui/widgets.h"
 #include "engine/store/settings_store.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/ui_system.h"
@@ -162,6 +166,9 @@ Runtime::Runtime(RuntimeOptions options, RuntimeHooks hooks) : options_(std::mov
 Runtime::~Runtime() {
     // The world first: its objects may still save settings or talk to the renderer.
     world_.reset();
+    if (recorder_ || replayTape_) setAnswerTape(nullptr);
+    replayTape_.reset();
+    recorder_.reset();
     backend_.reset();
     setSettings(nullptr);
     store_.reset();
@@ -212,6 +219,30 @@ void Runtime::start() {
     requireAnEnd(options_, script_);
     started_ = true;
     expandSwipes();
+    // The seed: --seed, else the script's (a recorded session), else, when recording, a fresh
+    // one, so the recording can say which.
+    std::optional<std::uint64_t> seed = options_.seed;
+    if (!seed && script_.seed()) {
+        seed = script_.seed();
+        random().seed(*seed);
+    }
+    if (!options_.recordFile.empty()) {
+        if (!seed) {
+            seed = (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+            random().seed(*seed);
+        }
+        recorder_ = std::make_unique<Recorder>(options_.recordFile, *seed);
+        recorder_->setButtonNamer([this](glm::vec2 p) {
+            Button* b = ui_->buttonAt(p);
+            return b ? b->object().name() : std::string();
+        });
+        world_->input().setFeedObserver(recorder_.get());
+        setAnswerTape(recorder_.get());
+    }
+    if (script_.isRecording()) {
+        replayTape_ = std::make_unique<ReplayTape>(script_, recorder_.get());
+        setAnswerTape(replayTape_.get());
+    }
     try {
         world_->loadSceneNow(0);
     } catch (const std::exception& e) {
@@ -236,7 +267,10 @@ void Runtime::apply(const ScriptEvent& e) {
         case K::Release: in.feedPointerUp(e.point); break;
         case K::Key: in.feedKey(e.name, e.flag); break;
         case K::Focus: world_->setFocus(e.flag); break;
+        case K::FrameTime: scriptFrameTime_ = e.seconds; break;
+        case K::Screen: in.setScreenSize(e.point); break;
         case K::Click:
+            if (recorder_) recorder_->click(e.name);
             if (!ui_->clickByName(e.name)) {
                 auto buttons = world_->findComponents<Button>();
                 bool found = std::any_of(buttons.begin(), buttons.end(), [&](Button* b) {
@@ -247,6 +281,9 @@ void Runtime::apply(const ScriptEvent& e) {
             }
             break;
         case K::Swipe:  // expanded at start
+        case K::Recording:
+        case K::Seed:    // used at start
+        case K::Answer:  // served by the replay tape
         case K::Dump:
         case K::Quit: break;
     }
@@ -270,6 +307,8 @@ bool Runtime::step() {
     if (!started_) start();
     if (finished_) return false;
     auto frameStart = std::chrono::steady_clock::now();
+    if (recorder_) recorder_->beginFrame(frame_);
+    if (replayTape_) replayTape_->setFrame(frame_);
     if (backend_) {
         bool open = true;
         guardedStep("window events", [&] {
@@ -287,6 +326,11 @@ bool Runtime::step() {
     lastFrameStart_ = frameStart;
 
     applyBefore(frame_);
+    if (scriptFrameTime_) dt = *scriptFrameTime_;
+    if (recorder_) {
+        recorder_->screen(glm::ivec2(world_->input().screenSize()));
+        recorder_->frameTime(dt);
+    }
     guardedStep("frame", [&] { world_->frame(dt); });
     if (backend_) {
         guardedStep("present", [&] { backend_->present(); });
@@ -299,6 +343,7 @@ bool Runtime::step() {
         }
     }
     applyAfter(frame_);
+    if (recorder_) recorder_->endFrame();
     ++frame_;
 
     if (quit_ || (limit_ && frame_ >= *limit_)) finished_ = true;
@@ -324,6 +369,12 @@ void Runtime::finish() {
     if (!options_.screenshotFile.empty()) {
         if (backend_) backend_->screenshot(options_.screenshotFile);
         else logError("--screenshot: no window backend in this build; " + options_.screenshotFile + " not written");
+    }
+    if (recorder_) {
+        // The state the session ended in, so its replay can be checked against it.
+        std::int64_t last = std::max<std::int64_t>(frame_ - 1, 0);
+        dump(last);
+        recorder_->close(last);
     }
 }
 

@@ -22,6 +22,8 @@
 namespace engine {
 
 class AudioSystem;
+class Recorder;
+class ReplayTape;
 class SettingsStore;
 class UiSystem;
 
@@ -102,6 +104,10 @@ private:
     std::unique_ptr<World> world_;
     UiSystem* ui_ = nullptr;
     AudioSystem* audio_ = nullptr;
+
+    std::unique_ptr<Recorder> recorder_;      // --record
+    std::unique_ptr<ReplayTape> replayTape_;  // a recorded session's service answers
+    std::optional<float> scriptFrameTime_;    // the script's frametime in force
 
     Script script_;
     std::vector<ScriptEvent> events_;  // the script with swipes expanded into pointer events

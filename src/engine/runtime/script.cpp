@@ -30,6 +30,13 @@ std::string_view stripComment(std::string_view s) {
     return s;
 }
 
+std::optional<std::uint64_t> parseWhole(std::string_view s) {
+    std::uint64_t v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
@@ -78,6 +85,47 @@ private:
 };
 
 }  // namespace
+
+bool Script::isRecording() const {
+    return std::any_of(events.begin(), events.end(), [](const ScriptEvent& e) { return e.kind == ScriptEvent::Kind::Recording; });
+}
+
+std::optional<std::uint64_t> Script::seed() const {
+    for (const ScriptEvent& e : events)
+        if (e.kind == ScriptEvent::Kind::Seed) return e.seed;
+    return std::nullopt;
+}
+
+std::string encodeScriptText(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '%': out += "%25"; break;
+            case '#': out += "%23"; break;
+            case '\r': out += "%0D"; break;
+            case '\n': out += "%0A"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string decodeScriptText(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            std::string_view code = text.substr(i + 1, 2);
+            char c = code == "25" ? '%' : code == "23" ? '#' : code == "0D" ? '\r' : code == "0A" ? '\n' : 0;
+            if (c) {
+                out += c;
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
 
 bool Script::hasQuit() const {
     return std::any_of(events.begin(), events.end(), [](const ScriptEvent& e) { return e.kind == ScriptEvent::Kind::Quit; });
@@ -137,12 +185,48 @@ Script parseScript(std::string_view text, const std::string& fileName) {
             if (w[2] == "gained") e.flag = true;
             else if (w[2] == "lost") e.flag = false;
             else p.fail("focus takes lost|gained, got '" + LineParser::quote(w[2]) + "'");
+        } else if (cmd == "recording") {
+            e.kind = K::Recording;
+            p.argCount(w, 1, "recording takes the format number");
+            auto v = parseWhole(w[2]);
+            if (!v || *v < 1) p.fail("recording takes the format number (a whole number >= 1), got '" + LineParser::quote(w[2]) + "'");
+            if (*v > kRecordingFormat)
+                p.fail("recorded in format " + std::to_string(*v) + ", newer than this build reads (up to " +
+                       std::to_string(kRecordingFormat) + ")");
+            e.format = static_cast<int>(*v);
+        } else if (cmd == "seed") {
+            e.kind = K::Seed;
+            p.argCount(w, 1, "seed takes a whole number >= 0");
+            auto v = parseWhole(w[2]);
+            if (!v) p.fail("seed takes a whole number >= 0, got '" + LineParser::quote(w[2]) + "'");
+            if (e.frame != 0) p.fail("seed belongs to frame 0 (the generator is seeded before the scene loads)");
+            e.seed = *v;
+        } else if (cmd == "frametime") {
+            e.kind = K::FrameTime;
+            p.argCount(w, 1, "frametime takes the frame's time in seconds");
+            e.seconds = p.number(w[2], "the frame time");
+            if (!(e.seconds >= 0.0f && e.seconds <= 1.0f))
+                p.fail("frametime takes seconds from 0 to 1, got '" + LineParser::quote(w[2]) + "'");
+        } else if (cmd == "screen") {
+            e.kind = K::Screen;
+            p.argCount(w, 2, "screen takes WIDTH HEIGHT in pixels");
+            auto x = parseWhole(w[2]), y = parseWhole(w[3]);
+            if (!x || !y || *x < 1 || *y < 1 || *x > 100000 || *y > 100000)
+                p.fail("screen takes WIDTH HEIGHT, whole numbers from 1 to 100000");
+            e.point = {static_cast<float>(*x), static_cast<float>(*y)};
+        } else if (cmd == "answer") {
+            e.kind = K::Answer;
+            if (w.size() < 3) p.fail("answer takes a CHANNEL and what it carried");
+            e.name = std::string(w[2]);
+            std::size_t at = static_cast<std::size_t>(w[2].data() - line.data()) + w[2].size();
+            e.text = decodeScriptText(trim(line.substr(at)));
         } else if (cmd == "dump" || cmd == "quit") {
             e.kind = cmd == "dump" ? K::Dump : K::Quit;
             p.argCount(w, 0, (std::string(cmd) + " takes no arguments").c_str());
         } else {
             p.fail("unknown command '" + LineParser::quote(cmd) +
-                   "' (expected press, move, release, swipe, click, key, focus, dump or quit)");
+                   "' (expected press, move, release, swipe, click, key, focus, dump, quit, recording, seed, frametime, "
+                   "screen or answer)");
         }
         script.events.push_back(std::move(e));
     }

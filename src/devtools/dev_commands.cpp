@@ -1,0 +1,151 @@
+#include "devtools/dev_commands.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+#include <string_view>
+
+#include "devtools/level_bot.h"
+#include "devtools/level_report.h"
+
+namespace zavtik::devtools {
+namespace {
+
+constexpr int kMaxLevel = 9999;
+constexpr std::size_t kMaxLevels = 500;
+
+std::optional<long long> whole(std::string_view s) {
+    long long v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+int usage(const std::string& message) {
+    std::fprintf(stderr,
+                 "zavtik: %s\n\nUsage: zavtik --validate-levels SPEC [--seed N]\n"
+                 "       zavtik --level-report N --out FILE.png [--seed N]\n"
+                 "  SPEC: a level, a range or a list: 3, 1-8, 1-8,12,20-24 (levels 1 to %d)\n",
+                 message.c_str(), kMaxLevel);
+    return 2;
+}
+
+std::uint64_t seedFor(int level, const std::optional<std::uint64_t>& seed) {
+    if (seed) return *seed;
+    return level >= 9 ? static_cast<std::uint64_t>(level) : 1;
+}
+
+}  // namespace
+
+std::vector<int> parseLevelSpec(const std::string& spec) {
+    std::vector<int> out;
+    if (spec.empty()) throw std::invalid_argument("expects levels like 1-8, got ''");
+    std::string_view rest = spec;
+    while (true) {
+        std::size_t comma = rest.find(',');
+        std::string_view item = rest.substr(0, comma);
+        std::size_t dash = item.find('-', 1);
+        auto a = whole(item.substr(0, dash));
+        auto b = dash == std::string_view::npos ? a : whole(item.substr(dash + 1));
+        if (!a || !b)
+            throw std::invalid_argument("expects levels like 3, 1-8 or 1-8,12, got '" + std::string(item) + "'");
+        if (*a < 1 || *b < 1 || *a > kMaxLevel || *b > kMaxLevel)
+            throw std::invalid_argument("levels go from 1 to " + std::to_string(kMaxLevel) + ", got '" +
+                                        std::string(item) + "'");
+        if (*a > *b) throw std::invalid_argument("a range goes up: '" + std::string(item) + "'");
+        if (static_cast<std::size_t>(*b - *a + 1) + out.size() > kMaxLevels)
+            throw std::invalid_argument("at most " + std::to_string(kMaxLevels) + " levels at a time");
+        for (long long l = *a; l <= *b; ++l) out.push_back(static_cast<int>(l));
+        if (comma == std::string_view::npos) break;
+        rest = rest.substr(comma + 1);
+    }
+    return out;
+}
+
+std::optional<int> runDevCommand(int argc, char** argv) {
+    bool mine = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (a == "--validate-levels" || a == "--level-report") mine = true;
+    }
+    if (!mine) return std::nullopt;
+
+    std::optional<std::string> validate, report, out;
+    std::optional<std::uint64_t> seed;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        auto value = [&](std::optional<std::string>& slot) -> bool {
+            if (i + 1 >= argc) return false;
+            slot = argv[++i];
+            return true;
+        };
+        if (a == "--validate-levels") {
+            if (!value(validate)) return usage("--validate-levels needs a value: levels like 1-8");
+        } else if (a == "--level-report") {
+            if (!value(report)) return usage("--level-report needs a value: a level number");
+        } else if (a == "--out") {
+            if (!value(out)) return usage("--out needs a value: a PNG file to write");
+        } else if (a == "--seed") {
+            std::optional<std::string> s;
+            if (!value(s)) return usage("--seed needs a value: a whole number");
+            auto v = whole(*s);
+            if (!v || *v < 0) return usage("--seed expects a whole number >= 0, got '" + *s + "'");
+            seed = static_cast<std::uint64_t>(*v);
+        } else {
+            std::string message = "'";
+            message += a;
+            return usage(message + "' does not go with --validate-levels or --level-report");
+        }
+    }
+    if (validate && report) return usage("--validate-levels and --level-report go one at a time");
+
+    if (validate) {
+        std::vector<int> levels;
+        try {
+            levels = parseLevelSpec(*validate);
+        } catch (const std::invalid_argument& e) {
+            return usage(std::string("--validate-levels ") + e.what());
+        }
+        if (out) return usage("--out goes with --level-report");
+        int failed = 0;
+        auto began = std::chrono::steady_clock::now();
+        for (int level : levels) {
+            LevelVerdict v = validateLevel(level, seedFor(level, seed));
+            std::printf("%s\n", verdictLine(v).c_str());
+            std::fflush(stdout);
+            failed += !v.finished;
+        }
+        double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        std::printf("%zu level(s), %d not finished, %.1f s\n", levels.size(), failed, took);
+        return failed ? 1 : 0;
+    }
+
+    std::vector<int> levels;
+    try {
+        levels = parseLevelSpec(*report);
+    } catch (const std::invalid_argument& e) {
+        return usage(std::string("--level-report ") + e.what());
+    }
+    if (levels.size() != 1) return usage("--level-report takes one level, got '" + *report + "'");
+    if (!out || out->empty()) return usage("--level-report needs --out FILE.png");
+    LevelVerdict v = validateLevel(levels[0], seedFor(levels[0], seed));
+    std::printf("%s\n", verdictLine(v).c_str());
+    if (!v.finished) {
+        // Still draw what there is: the furthest run, measured.
+        RunRequest r;
+        r.level = v.level;
+        r.seed = v.seed;
+        r.trace = true;
+        v.trace = runLevel(r);
+    }
+    std::string error;
+    if (!writeLevelReport(v, *out, &error)) {
+        std::fprintf(stderr, "zavtik: --out %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("report written to %s\n", out->c_str());
+    return v.finished ? 0 : 1;
+}
+
+}  // namespace zavtik::devtools
