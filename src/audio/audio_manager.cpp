@@ -16,9 +16,9 @@ engine::Handle<AudioManager> AudioManager::I() { return slot().get(); }
 
 void AudioManager::onCreated() { slot().claim(*this); }
 
-std::int32_t AudioManager::Sound() const { return Saved::Sound.get(); }
+std::int32_t AudioManager::Sound() const { return ReadInRange(Saved::Sound, 0, 1); }  // indexes two sprites
 void AudioManager::Sound(std::int32_t value) { Saved::Sound.set(value); }
-std::int32_t AudioManager::Vaibrate() const { return Saved::Vaibrate.get(); }
+std::int32_t AudioManager::Vaibrate() const { return ReadInRange(Saved::Vaibrate, 0, 1); }  // indexes two sprites
 void AudioManager::Vaibrate(std::int32_t value) { Saved::Vaibrate.set(value); }
 
 void AudioManager::showState(engine::Button& button, const std::array<std::string, 2>& sprites,

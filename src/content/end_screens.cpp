@@ -69,6 +69,7 @@ LevelCompleteWidgets buildLevelCompletePanel(engine::World& w, SceneObject& done
     panel.rayImage = ray.object().handle();
     panel.nextLevelButtons = nextGroup.handle();
     panel.getPlayerButtons = offerGroup.handle();
+    panel.collect2XButton = twice.object().handle();
     panel.coinParent = coinSpawn.handle();
     panel.coinPrefab = flyingCoinTemplate();
     auto ref = panel.handleAs<LevelCompletePanel>();

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/log.h"
 #include "engine/store/settings_store.h"
 
 namespace zavtik {
@@ -29,6 +30,22 @@ struct SavedText {
     void set(std::string_view v) const { engine::settings().setString(key, v); }
     bool present() const { return engine::settings().hasKey(key); }
 };
+
+// Saved numbers are the player's and the disk's: an update may ship fewer characters or colours
+// than a store remembers, and a damaged store may hold anything. A saved number that picks an
+// entry of a list is checked where it is read.
+// The saved value of `key` when it lies in [lo, hi]. Otherwise one error line, the key's
+// default written back (so the next read is good and says nothing) and returned. With an empty
+// range (lo > hi) there is nothing good to read: the default, untouched.
+inline std::int32_t ReadInRange(const SavedInt& key, std::int32_t lo, std::int32_t hi) {
+    const std::int32_t v = key.get();
+    if (lo > hi || (v >= lo && v <= hi)) return lo > hi ? key.fallback : v;
+    engine::logError(std::string("Saved \"") + key.key + "\" = " + std::to_string(v) + " is outside " +
+                     std::to_string(lo) + ".." + std::to_string(hi) + "; reading " +
+                     std::to_string(key.fallback) + " and saving it");
+    key.set(key.fallback);
+    return key.fallback;
+}
 
 // The app's own ad units, used until the remote settings deliver others. They are app
 // settings, not secrets, in each network's form; the studio puts its accounts' ids here

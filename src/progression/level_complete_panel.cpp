@@ -1,5 +1,6 @@
 #include "progression/level_complete_panel.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ads/ads_manager.h"
@@ -11,16 +12,29 @@
 #include "progression/shop_manager.h"
 #include "shell/coin_flight.h"
 #include "core/saved_keys.h"
+#include "shell/saved_checks.h"
 #include "shell/ui_manager.h"
 
 namespace zavtik {
 
 std::int32_t LevelCompletePanel::CurentOpenPercentage() const { return Saved::CurentOpenPercentage.get(); }
 void LevelCompletePanel::CurentOpenPercentage(std::int32_t value) { Saved::CurentOpenPercentage.set(value); }
-std::int32_t LevelCompletePanel::CurentPlayerIndex() const { return Saved::CurentPlayerIndex.get(); }
+std::int32_t LevelCompletePanel::CurentPlayerIndex() const {
+    const std::int32_t v = Saved::CurentPlayerIndex.get();
+    if (v == kNoCharacterLeft) return v;
+    return ReadInRange(Saved::CurentPlayerIndex, 0, static_cast<std::int32_t>(characterList.size()) - 1);
+}
 void LevelCompletePanel::CurentPlayerIndex(std::int32_t value) { Saved::CurentPlayerIndex.set(value); }
 
 void LevelCompletePanel::onEnabled() {
+    // The payout is banked before anything of the show can fail or be cut short: the run's
+    // coins went in at the finish line with the level; any picked up after it go in now.
+    {
+        auto ui = UIManager::I();
+        ui->BankRunCoins(false);
+        shownCoin_ = static_cast<std::int64_t>(ui->Coin()) - ui->coin;
+        ui->ShowCoin(shownCoin_);
+    }
     nextLevelButtons->setActive(false);
     getPlayerButtons->setActive(false);
     ShopManager& shop = *ShopManager::I();
@@ -96,9 +110,29 @@ void LevelCompletePanel::GetPlayerButton() {
     }));
 }
 
+// One doubled payout per level complete: banked in one write the moment it is granted, and the
+// control goes. A reward that arrives after that (a second tap while the video was pending)
+// pays nothing.
 void LevelCompletePanel::Collect2XButton() {
+    if (doubleGranted_) return;
     auto self = handleAs<LevelCompletePanel>();
-    ADSManager::I()->RewardADShow(Task([self] { self->startRoutine(self->CoinEffect2()); }));
+    ADSManager::I()->RewardADShow(Task([self] {
+        LevelCompletePanel& panel = *self;
+        if (panel.doubleGranted_) return;
+        panel.doubleGranted_ = true;
+        if (auto* control = panel.collect2XButton.get()) control->setActive(false);
+        UIManager::I()->AddCoins(static_cast<std::int64_t>(kBonusCoins) * panel.bonusPerCoin());
+        panel.startRoutine(panel.CoinEffect2());
+    }));
+}
+
+std::int64_t LevelCompletePanel::bonusPerCoin() { return (static_cast<std::int64_t>(UIManager::I()->coin) * 2) / 10; }
+
+// The coin text counts up towards the banked total as the coins land, never past it.
+void LevelCompletePanel::showLanded(std::int64_t amount) {
+    auto ui = UIManager::I();
+    shownCoin_ = std::min<std::int64_t>(shownCoin_ + amount, ui->Coin());
+    ui->ShowCoin(shownCoin_);
 }
 
 engine::Routine LevelCompletePanel::FileImage() {
@@ -133,22 +167,24 @@ void LevelCompletePanel::flyCoin(Task landed) {
     });
 }
 
+// The show of the payout banked at the finish: one coin a frame, each adding one to the text.
 engine::Routine LevelCompletePanel::CoinEffect() {
+    auto self = handleAs<LevelCompletePanel>();
     for (int i = 0; i < UIManager::I()->coin; ++i) {
-        flyCoin(Task([] {
-            auto ui = UIManager::I();
-            ui->Coin(ui->Coin() + 1);
+        flyCoin(Task([self] {
+            if (auto* p = self.get()) p->showLanded(1);
         }));
         co_await engine::endOfFrame();
     }
 }
 
+// The show of the doubled payout, banked when it was granted: ten coins, each a tenth of it.
 engine::Routine LevelCompletePanel::CoinEffect2() {
-    const std::int32_t counter = (UIManager::I()->coin * 2) / 10;
+    const std::int64_t counter = bonusPerCoin();
+    auto self = handleAs<LevelCompletePanel>();
     for (int i = 0; i < kBonusCoins; ++i) {
-        flyCoin(Task([counter] {
-            auto ui = UIManager::I();
-            ui->Coin(ui->Coin() + counter);
+        flyCoin(Task([self, counter] {
+            if (auto* p = self.get()) p->showLanded(counter);
         }));
         co_await engine::endOfFrame();
     }

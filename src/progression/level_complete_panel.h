@@ -1,6 +1,6 @@
 #pragma once
-// The screen at the end of a completed level. Each time it is shown it pays the run's coins
-// into the saved total as they land (one flying coin per coin), moves the unlock progress of
+// The screen at the end of a completed level. Each time it is shown it shows the run's coins
+// (banked already) flying into the total, one flying coin per coin, moves the unlock progress of
 // the character on offer on by 20 points (one point per frame), offers that character for a
 // rewarded video once the progress reaches 100, and offers a doubled payout for another one.
 // Both ways out reload the game scene.
@@ -29,6 +29,8 @@ public:
     engine::Handle<engine::UiRect> target;                 // scene; where the coins fly to
     engine::Handle<engine::Image> fileImage;               // the fill of the character on offer
     engine::Handle<ItemButton> itemButton;                 // the shop item of the character on offer
+    engine::Handle<engine::SceneObject> collect2XButton;   // scene; the doubled payout's control,
+                                                           // gone once that payout is granted
 
     static constexpr std::int32_t kStep = 20;
     static constexpr int kBonusCoins = 10;
@@ -47,7 +49,8 @@ public:
     // A rewarded video; the reward unlocks and selects the character on offer, hides the
     // panel and reloads the game scene.
     void GetPlayerButton();
-    // A rewarded video; the reward flies ten coins worth (2 x run coins) / 10 each.
+    // A rewarded video; the reward banks ten times (2 x run coins) / 10 at once, hides the
+    // control and flies ten coins to show it. Once per level complete.
     void Collect2XButton();
 
     engine::Routine FileImage();
@@ -62,6 +65,11 @@ private:
     void offerNone();
     void takeFill(int num);
     void flyCoin(Task landed);
+    static std::int64_t bonusPerCoin();
+    void showLanded(std::int64_t amount);
+
+    std::int64_t shownCoin_ = 0;  // what the coin text shows of the banked total
+    bool doubleGranted_ = false;
 };
 
 }  // namespace zavtik

@@ -6,6 +6,7 @@
 #include "progression/item_button.h"
 #include "runner/player.h"
 #include "core/saved_keys.h"
+#include "shell/saved_checks.h"
 #include "shell/ui_manager.h"
 
 namespace zavtik {
@@ -23,6 +24,10 @@ engine::Handle<ShopManager> ShopManager::I() { return slot().get(); }
 void ShopManager::onCreated() { slot().claim(*this); }
 
 void ShopManager::onEnabled() {
+    // Character 0 is every player's from the first start, not from the first visit to the shop:
+    // the level-complete offer never aims at it.
+    for (const auto& item : itemButtons)
+        if (item && item->Num() == 0 && !item->Status()) item->Status(true);
     UnlockCoinValue(UnlockCoinValue());
     if (GetLockItems().empty()) unlockButton->setActive(false);
 }
@@ -34,7 +39,9 @@ void ShopManager::UnlockCoinValue(std::int32_t value) {
     unlockCoinText->text = std::to_string(UnlockCoinValue());
 }
 
-std::int32_t ShopManager::CurentPlayer() const { return Saved::CurentPlayer.get(); }
+std::int32_t ShopManager::CurentPlayer() const {
+    return ReadInRange(Saved::CurentPlayer, 0, static_cast<std::int32_t>(playerPrefab.size()) - 1);
+}
 
 void ShopManager::CurentPlayer(std::int32_t value) { Saved::CurentPlayer.set(value); }
 
@@ -92,9 +99,8 @@ engine::Routine ShopManager::RandomUnlockItem(std::vector<engine::Handle<ItemBut
         unlockButton->setActive(false);
     else
         engine::logError("Else GetLockItems:" + std::to_string(left));
-    auto ui = UIManager::I();
-    ui->Coin(ui->Coin() - UnlockCoinValue());
-    UnlockCoinValue(UnlockCoinValue() + kPriceStep);
+    UIManager::I()->AddCoins(-static_cast<std::int64_t>(UnlockCoinValue()));
+    UnlockCoinValue(SaturatingAdd(UnlockCoinValue(), kPriceStep));
 }
 
 }  // namespace zavtik

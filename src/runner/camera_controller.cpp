@@ -22,22 +22,36 @@ void CameraController::onLateFrame() {
     object().setPosition({p.x, p.y, target->position().z + offset.z});
 }
 
+// Like the runner's lane change, the side move steps from the lane the camera is going to, so
+// it ends on the runner's lane whatever the timing of the swipes.
 void CameraController::Move(Direcation direcation) {
     if (!player->isGameStart) return;
     const glm::vec3 p = object().position();
-    float x = 0.0f;
+    float step = 0.0f;
     if (direcation == Direcation::Left)
-        x = std::clamp(p.x - 3.0f, -3.0f, 3.0f);
+        step = -Player::kLaneWidth;
     else if (direcation == Direcation::Right)
-        x = std::clamp(p.x + 3.0f, -3.0f, 3.0f);
+        step = Player::kLaneWidth;
     else
         return;
+    const float from = sideTween_.isActive() ? newPos.x : Player::NearestLane(p.x);
+    const float x = std::clamp(from + step, -Player::kLaneWidth, Player::kLaneWidth);
     newPos = {x, p.y, p.z};
-    engine::tweens(world()).moveX(object(), x, kSideSeconds);
+    sideTween_.kill(false);
+    auto self = handleAs<CameraController>();
+    sideTween_ = engine::tweens(world()).moveX(object(), x, kSideSeconds).onComplete([self, x] {
+        // The easing's last value can miss the lane by a rounding error: land on it.
+        if (auto* c = self.get()) {
+            const glm::vec3 at = c->object().position();
+            c->object().setPosition({x, at.y, at.z});
+        }
+    });
 }
 
 void CameraController::ResteCamera() {
-    engine::tweens(world()).moveX(object(), 0.0f, kCentreSeconds).ease(engine::Ease::Linear);
+    sideTween_.kill(false);
+    newPos.x = 0.0f;
+    sideTween_ = engine::tweens(world()).moveX(object(), 0.0f, kCentreSeconds).ease(engine::Ease::Linear);
 }
 
 }  // namespace zavtik

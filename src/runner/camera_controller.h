@@ -6,6 +6,7 @@
 
 #include "core/types.h"
 #include "engine/core/world.h"
+#include "engine/tween/tween_handle.h"
 
 namespace zavtik {
 
@@ -30,6 +31,9 @@ protected:
     void onEnabled() override;
     void onDisabled() override;
     void onLateFrame() override;
+
+private:
+    engine::TweenHandle sideTween_;  // the side move under way
 };
 
 }  // namespace zavtik

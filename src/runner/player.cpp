@@ -1,10 +1,13 @@
 #include "runner/player.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <stdexcept>
 
 #include "ads/ads_manager.h"
 #include "audio/audio_manager.h"
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/mesh_renderer.h"
@@ -14,6 +17,7 @@
 #include "runner/player_controller.h"
 #include "runner/runner_links.h"
 #include "core/saved_keys.h"
+#include "shell/saved_checks.h"
 #include "shell/ui_manager.h"
 
 namespace zavtik {
@@ -64,6 +68,13 @@ void Player::onFrame() {
             }
     }
     isGrounded = grounded;
+    if (jumping_) {
+        ++jumpFrames_;
+        if (!grounded)
+            leftGround_ = true;
+        else if (leftGround_ || (jumpFrames_ > kJumpSettleFrames && std::abs(rb->velocity().y) <= kStandingSpeedY))
+            jumping_ = false;  // landed (or never got off the ground, under something)
+    }
 }
 
 // --- swipes
@@ -88,15 +99,29 @@ void Player::Move(Direcation direcation) {
     }
 }
 
+// A lane change steps from the lane the runner is going to, not from where a running lane tween
+// has got to: two quick opposite swipes end on a lane, never between two.
 void Player::changeLane(float step) {
     const glm::vec3 p = object().position();
-    const float x = std::clamp(p.x + step, -kLaneWidth, kLaneWidth);
+    const float from = laneTween_.isActive() ? newPos.x : NearestLane(p.x);
+    const float x = std::clamp(from + step, -kLaneWidth, kLaneWidth);
     newPos = {x, p.y, p.z};
-    engine::tweens(world()).moveX(object(), x, kLaneTweenSeconds).ease(engine::Ease::Linear);
+    laneTween_.kill(false);
+    laneTween_ = engine::tweens(world()).moveX(object(), x, kLaneTweenSeconds).ease(engine::Ease::Linear);
 }
 
+float Player::NearestLane(float x) {
+    return std::clamp(std::round(x / kLaneWidth), -1.0f, 1.0f) * kLaneWidth;
+}
+
+// One press is one jump: the probe still touches the ground for a few frames after take-off,
+// so a jump lasts from the press until the runner has left the ground and come back down, and
+// Up while rising or falling does nothing.
 void Player::Jump() {
-    if (!isGrounded) return;
+    if (!isGrounded || jumping_ || std::abs(rb->velocity().y) > kStandingSpeedY) return;
+    jumping_ = true;
+    leftGround_ = false;
+    jumpFrames_ = 0;
     isGrounded = false;
     AudioManager::I()->PlaySound(SoundType::SwipeUP);
     setAnim(jumpAimId, true);
@@ -153,9 +178,11 @@ void Player::onContact(const engine::Contact& contact) {
     }
     if (other.tag() == "Enemy") {
         isGameStart = false;
-        AudioManager::I()->Vibrate(HapticKind::Failure);
-        const glm::vec3 at = contact.points.at(contact.points.size() / 2).point;
-        hit(other, at, 3.0f);
+        scheduleGameOver(3.0f);
+        guardedStep("failure haptic", [] { AudioManager::I()->Vibrate(HapticKind::Failure); });
+        const glm::vec3 at = contact.points.empty() ? object().position()
+                                                    : contact.points[contact.points.size() / 2].point;
+        hit(other, at);
         engine::SceneObject* cam = world().mainCamera();
         if (!cam) throw engine::MissingObjectError("no main camera to shake");
         engine::tweens(world()).shakePosition(*cam, 0.1f, 0.5f, 10, 90.0f, false, true);
@@ -174,8 +201,9 @@ void Player::onTriggerEntered(engine::Collider& other) {
     }
     if (ref && o.tag() == "Enemy") {
         isGameStart = false;
-        AudioManager::I()->Vibrate(HapticKind::Failure);
-        hit(o, object().position(), 5.0f);
+        scheduleGameOver(5.0f);
+        guardedStep("failure haptic", [] { AudioManager::I()->Vibrate(HapticKind::Failure); });
+        hit(o, object().position());
     }
     if (ref && o.tag() == "Castel") {
         isGameStart = false;
@@ -185,16 +213,31 @@ void Player::onTriggerEntered(engine::Collider& other) {
     }
 }
 
-// Steps 3 to 8 of a hit (the caller has stopped the run and asked for the failure haptic).
-void Player::hit(engine::SceneObject& enemy, glm::vec3 splashAt, float gameOverSeconds) {
-    engine::SceneObject& splash = world().instantiate(splashEffectPrefab, splashAt, glm::quat(1, 0, 0, 0));
-    splash.setParent(&enemy, true);
+// The game over is scheduled once, before anything of the hit that can fail (a splash template
+// missing, a manager gone): no single failed step keeps the run from ending on its panel.
+void Player::scheduleGameOver(float seconds) {
+    if (isGameOver) return;
+    isGameOver = true;
+    startRoutine(WaitForTask(Task([this] { gameOverTask(); }), seconds));
+}
+
+// The effects of a hit, each on its own: one that fails is logged and the others still happen.
+void Player::hit(engine::SceneObject& enemy, glm::vec3 splashAt) {
+    auto target = enemy.handle();
+    guardedStep("splash", [&] {
+        engine::SceneObject& splash = world().instantiate(splashEffectPrefab, splashAt, glm::quat(1, 0, 0, 0));
+        splash.setParent(target.get(), true);
+    });
     rb->addForce(glm::vec3(0, 0, 1) * (jumpForce * -0.5f), engine::ForceMode::Impulse);
-    setAnim(fallingAimId, true);
-    AudioManager::I()->PlaySound(SoundType::DeathSound);
-    if (!isGameOver) {
-        isGameOver = true;
-        startRoutine(WaitForTask(Task([this] { gameOverTask(); }), gameOverSeconds));
+    guardedStep("falling animation", [&] { setAnim(fallingAimId, true); });
+    guardedStep("death sound", [] { AudioManager::I()->PlaySound(SoundType::DeathSound); });
+}
+
+void Player::guardedStep(const char* what, const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        engine::logError(std::string("Player: ") + what + " failed: " + e.what());
     }
 }
 
@@ -203,27 +246,38 @@ void Player::onTriggerLeft(engine::Collider& other) {
     if (other.object().tag() == "Finish") finish(other.object());
 }
 
+// The level is won here: the next level and the run's coins are banked at once, in one write,
+// before the show. Each later step stands on its own, and a finish whose castle can't be walked
+// to ends the run on its panel all the same.
 void Player::finish(engine::SceneObject& finishLine) {
     isGameStart = false;
     isLevelComplete = true;
-    engine::SceneObject* parent = finishLine.parent();
-    if (!parent) throw engine::MissingObjectError("finish line '" + finishLine.path() + "' has no parent");
-    const glm::vec3 castle = parent->require("finishRoad/CASTEAL465").position();
-    engine::SceneObject* cam = world().mainCamera();
-    if (!cam) throw engine::MissingObjectError("no main camera");
-    auto camera = cam->require<CameraController>().handleAs<CameraController>();
-    camera->ResteCamera();
-    startRoutine(WaitForTask(Task([camera] {
-                                 if (auto* c = camera.get()) c->isFollow = false;
-                             }),
-                             0.75f));
-    GoToCastel(castle);
-    for (std::size_t i = 0; i < 3; ++i) {
-        AudioManager::I()->Vibrate(HapticKind::Success);
-        finishLine.child(i).require<engine::ParticleSystem>().play();
-    }
-    auto ui = UIManager::I();
-    ui->Level(ui->Level() + 1);
+    UIManager::I()->BankRunCoins(true);
+    auto line = finishLine.handle();
+    guardedStep("camera release", [&] {
+        engine::SceneObject* cam = world().mainCamera();
+        if (!cam) throw engine::MissingObjectError("no main camera");
+        auto camera = cam->require<CameraController>().handleAs<CameraController>();
+        camera->ResteCamera();
+        startRoutine(WaitForTask(Task([camera] {
+                                     if (auto* c = camera.get()) c->isFollow = false;
+                                 }),
+                                 0.75f));
+    });
+    bool walking = false;
+    guardedStep("walk to the castle", [&] {
+        engine::SceneObject* parent = line->parent();
+        if (!parent) throw engine::MissingObjectError("finish line '" + line->path() + "' has no parent");
+        GoToCastel(parent->require("finishRoad/CASTEAL465").position());
+        walking = true;
+    });
+    if (!walking) startRoutine(WaitForTask(Task([this] { levelCompleteTask(); }), kCastleWalkSeconds + 3.0f));
+    guardedStep("finish effects", [&] {
+        for (std::size_t i = 0; i < 3; ++i) {
+            AudioManager::I()->Vibrate(HapticKind::Success);
+            line->child(i).require<engine::ParticleSystem>().play();
+        }
+    });
 }
 
 void Player::GoToCastel(glm::vec3 castelPos) {
@@ -249,23 +303,24 @@ engine::Routine Player::SlowDownEffect(Task OnComplete) {
     OnComplete.raise();
 }
 
-void Player::gameOverTask() {
-    ADSManager::I()->IntertitialShow();
-    UIManager::I()->coinPanel->setActive(true);
-    UIManager::I()->PanelON(DisplayPanel::GameOverPanel);
-}
+// The interstitial is asked for first, but a failed request never keeps the panel away.
+void Player::gameOverTask() { endOnPanel(DisplayPanel::GameOverPanel); }
 
-void Player::levelCompleteTask() {
-    ADSManager::I()->IntertitialShow();
+void Player::levelCompleteTask() { endOnPanel(DisplayPanel::LevelCompletePanel); }
+
+void Player::endOnPanel(DisplayPanel panel) {
+    guardedStep("interstitial", [] { ADSManager::I()->IntertitialShow(); });
     UIManager::I()->coinPanel->setActive(true);
-    UIManager::I()->PanelON(DisplayPanel::LevelCompletePanel);
+    UIManager::I()->PanelON(panel);
 }
 
 void Player::RestartGame() { world().loadScene(0); }
 
 // --- appearance
 
-std::int32_t Player::CurentColor() const { return Saved::CurentColor.get(); }
+std::int32_t Player::CurentColor() const {
+    return ReadInRange(Saved::CurentColor, 0, static_cast<std::int32_t>(std::min(playerColors.size(), splashPrefab.size())) - 1);
+}
 
 void Player::CurentColor(std::int32_t value) { Saved::CurentColor.set(value); }
 

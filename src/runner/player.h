@@ -5,6 +5,7 @@
 // lanes (x = -3, 0, 3), jump and slide. Ground, coins, enemies, the finish line and the
 // castle drive the run to its end.
 #include <cstdint>
+#include <functional>
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/render/material.h"
 #include "engine/render/particle_system.h"
+#include "engine/tween/tween_handle.h"
 
 namespace zavtik {
 
@@ -73,6 +75,12 @@ public:
     static constexpr float kLaneWidth = 3.0f;
     static constexpr float kLaneTweenSeconds = 0.1f;
     static constexpr float kCastleWalkSeconds = 3.0f;
+    // Vertical speed below which the runner counts as standing (not rising, not falling).
+    static constexpr float kStandingSpeedY = 0.5f;
+    // Frames after which a jump that never left the ground (a low ceiling) counts as over.
+    static constexpr int kJumpSettleFrames = 10;
+    // The lane (-3, 0 or 3) nearest to x.
+    static float NearestLane(float x);
 
 protected:
     void onEnabled() override;
@@ -86,7 +94,10 @@ private:
     void changeLane(float step);
     void slide();
     void useSlideShape(bool sliding);
-    void hit(engine::SceneObject& enemy, glm::vec3 splashAt, float gameOverSeconds);
+    void hit(engine::SceneObject& enemy, glm::vec3 splashAt);
+    void scheduleGameOver(float seconds);
+    void guardedStep(const char* what, const std::function<void()>& step);
+    void endOnPanel(DisplayPanel panel);
     void finish(engine::SceneObject& finishLine);
     void setAnim(std::int32_t id, bool value);
     void wear(engine::MaterialPtr material);
@@ -96,6 +107,10 @@ private:
     std::vector<engine::Collider*> probeHits_;
     engine::Handle<UIManager> shell_;  // whose game-start event the runner listens to
     bool swappingShapes_ = false;
+    engine::TweenHandle laneTween_;  // the lane change under way
+    bool jumping_ = false;           // from the press until the runner is back on the ground
+    bool leftGround_ = false;
+    int jumpFrames_ = 0;
 };
 
 }  // namespace zavtik

@@ -14,8 +14,7 @@ void UIManager::GetCoinButton() {
     }
     ShellLinks::showRewardedAd(Task([] {
         AudioManager::I()->PlaySound(SoundType::CoinUpSound);
-        auto ui = UIManager::I();
-        ui->Coin(ui->Coin() + kRewardCoins);
+        UIManager::I()->AddCoins(kRewardCoins);
     }));
 }
 

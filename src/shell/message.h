@@ -25,12 +25,16 @@ public:
     engine::Routine MessageBox();
     void ShowAnim();
     void DisableAnim();
+    engine::Routine HideAfterShrink();
 
     static constexpr float kPopSeconds = 0.25f;
     static constexpr double kShowSeconds = 1.5;
 
 protected:
     void onEnabled() override;
+
+private:
+    engine::RoutineId hide_;  // hides the box once the shrink's time is up
 };
 
 }  // namespace zavtik

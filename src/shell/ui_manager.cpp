@@ -1,9 +1,13 @@
 #include "shell/ui_manager.h"
 
+#include <limits>
+
 #include "core/app_services.h"
 #include "engine/core/log.h"
+#include "engine/store/settings_store.h"
 #include "engine/tween/ui_tweens.h"
 #include "shell/message.h"
+#include "shell/saved_checks.h"
 #include "shell/shell_links.h"
 #include "core/saved_keys.h"
 
@@ -39,9 +43,26 @@ void UIManager::GamePlayCoin(std::int32_t value) {
     yourCollectedCoinText->text = s;
 }
 
-std::int32_t UIManager::Level() const { return Saved::CurentLevel.get(); }
+std::int32_t UIManager::Level() const {
+    return ReadInRange(Saved::CurentLevel, 1, std::numeric_limits<std::int32_t>::max());
+}
 
 void UIManager::Level(std::int32_t value) { Saved::CurentLevel.set(value); }
+
+std::int32_t UIManager::BankRunCoins(bool raiseLevel) {
+    const std::int32_t due = coin > bankedRunCoins ? coin - bankedRunCoins : 0;
+    const std::int32_t total = SaturatingAdd(Coin(), due);
+    if (raiseLevel)
+        engine::settings().setInts({{Saved::Coin.key, total}, {Saved::CurentLevel.key, SaturatingAdd(Level(), 1)}});
+    else if (due > 0)
+        Saved::Coin.set(total);
+    bankedRunCoins += due;
+    return due;
+}
+
+void UIManager::AddCoins(std::int64_t amount) { Coin(SaturatingAdd(Coin(), amount)); }
+
+void UIManager::ShowCoin(std::int64_t shown) { coinText->text = std::to_string(shown); }
 
 void UIManager::StartGame() {
     coinPanel->setActive(false);

@@ -52,8 +52,19 @@ public:
     void Coin(std::int32_t value);
     std::int32_t GamePlayCoin() const { return coin; }
     void GamePlayCoin(std::int32_t value);
-    std::int32_t Level() const;  // saved "CurentLevel", default 1
+    std::int32_t Level() const;  // saved "CurentLevel", default 1; below 1 reads (and saves) 1
     void Level(std::int32_t value);
+
+    // --- banking: coins are the player's money, stored once, at once, in one write
+    // The run's coins that are not in the saved total yet go in now, saturating, in one write
+    // together with the level raised by one when raiseLevel (the finish line). The flying
+    // coins and the count-up of a payout only show what is already banked. Returns the amount.
+    std::int32_t BankRunCoins(bool raiseLevel);
+    // Adds to the saved total in one write, saturating, and shows the new total.
+    void AddCoins(std::int64_t amount);
+    // The coin text alone, for a count-up towards the banked total.
+    void ShowCoin(std::int64_t shown);
+    std::int32_t bankedRunCoins = 0;  // of the run's coins, those already in the saved total
 
     // --- operations bound to the scene's controls
     void StartGame();

@@ -1,7 +1,8 @@
 #pragma once
 // The castle archers' trigger: while the runner (the object tagged "Player") is within
-// `range` of the archer, it shoots an arrow every `interval` seconds of game time. The
-// arrows fly over the road; they carry no tag and no collider, so they harm nobody.
+// `range` of the archer, it shoots an arrow every `interval` seconds of game time, until the
+// run has ended. The arrows fly over the road; they carry no tag and no collider, so they harm
+// nobody.
 #include "engine/core/world.h"
 #include "world/enemy.h"
 
@@ -19,6 +20,7 @@ protected:
 private:
     float untilNext_ = 0.0f;
     int shots_ = 0;
+    bool stopped_ = false;
 };
 
 }  // namespace zavtik

@@ -4,7 +4,10 @@ namespace zavtik {
 
 void Arrow::onFrame() {
     auto& o = object();
-    o.setPosition(o.position() + o.forward() * speed * world().time().deltaTime);
+    const float dt = world().time().deltaTime;
+    o.setPosition(o.position() + o.forward() * speed * dt);
+    flown_ += dt;
+    if (flown_ >= flightSeconds) world().destroy(o);
 }
 
 }  // namespace zavtik

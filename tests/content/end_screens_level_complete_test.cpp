@@ -45,21 +45,26 @@ void settingsWithNoSource() {
 
 }  // namespace
 
-TEST(LevelComplete, ThePayoutCountsTheRunsCoinsIntoTheTotalOneLandingCoinAtATime) {
+// The whole payout is in the store the moment the panel shows; the coin text counts up to it,
+// one landing coin at a time.
+TEST(LevelComplete, ThePayoutIsBankedAtOnceAndTheTextCountsUpOneLandingCoinAtATime) {
     GameFixture g(false);
     g.store->setInt("Coin", 100);
     g.launch();
     complete(5);
+    EXPECT_EQ(g.store->getInt("Coin", 0), 105);
+    EXPECT_EQ(g.get<engine::Text>("coinText").text, "100");
     EXPECT_EQ(g.get<engine::Text>("yourEarnedCoinText").text, "5");
     EXPECT_EQ(flyingCoins(g), 1);  // one coin starts per frame
     g.frames(2);
     EXPECT_EQ(flyingCoins(g), 3);
-    // Every coin lands 1.25 s after it starts and adds one as it lands.
+    // Every coin lands 1.25 s after it starts and adds one to the text as it lands.
     int frame = 2, firstLanding = -1, landings = 0;
     for (int total = 100; frame < 200; ++frame) {
         g.frames(1);
-        const int now = UIManager::I()->Coin();
+        const int now = std::stoi(g.get<engine::Text>("coinText").text);
         ASSERT_LE(now - total, 1) << frame;
+        ASSERT_EQ(g.store->getInt("Coin", 0), 105) << frame;
         if (now > total) {
             ++landings;
             if (firstLanding < 0) firstLanding = frame;
@@ -224,19 +229,61 @@ TEST(LevelComplete, TheDoubledPayoutFliesTenCoinsWorthATenthOfTwiceTheRun) {
     }
 }
 
-TEST(LevelComplete, LeavingEarlyCreditsOnlyTheCoinsThatLanded) {
+// A quick player: NextLevel on the first frame it shows, or at any frame of the count-up, with or
+// without the doubled payout. Nothing is lost and nothing is paid twice.
+TEST(LevelComplete, LeavingAtAnyFrameOfTheCountUpKeepsTheWholePayout) {
+    const struct {
+        int leaveAtFrame;  // after the way on shows
+        bool doubled;
+    } cases[] = {{0, false}, {1, false}, {30, false}, {60, false}, {0, true}, {45, true}};
+    for (auto c : cases) {
+        SCOPED_TRACE(testing::Message() << "frame " << c.leaveAtFrame << (c.doubled ? " doubled" : ""));
+        GameFixture g(false);
+        g.store->setInt("Coin", 40);
+        g.store->setInt("CurentPlayerIndex", 3);
+        g.launch();
+        complete(26);
+        settingsWithNoSource();
+        if (c.doubled) {
+            ASSERT_TRUE(g.click("Collect2XButton"));
+            grantReward();
+        }
+        int shown = 0;
+        while (!g.obj("nextLevelButtons").activeInHierarchy() && shown < 100) {
+            g.frames(1);
+            ++shown;
+        }
+        ASSERT_TRUE(g.obj("nextLevelButtons").activeInHierarchy());
+        g.frames(c.leaveAtFrame);
+        ASSERT_TRUE(g.click("NextLevel"));
+        g.frames(1);  // the reload comes at the end of this frame
+        const int expected = 40 + 26 + (c.doubled ? 50 : 0);
+        EXPECT_EQ(UIManager::I()->Coin(), expected);
+        g.seconds(3);
+        EXPECT_EQ(UIManager::I()->Coin(), expected);
+        g.launch();  // and after a restart
+        EXPECT_EQ(UIManager::I()->Coin(), expected);
+    }
+}
+
+// One doubled payout per level complete: the control goes once it is granted, and a reward
+// for a second tap made while the first video was pending pays nothing.
+TEST(LevelComplete, TheDoubledPayoutIsGrantedOnceAndItsControlGoes) {
     GameFixture g;
-    complete(30);
-    g.frames(80);
-    const int landed = UIManager::I()->Coin();
-    EXPECT_GT(landed, 0);
-    EXPECT_LT(landed, 30);
-    ASSERT_TRUE(g.click("NextLevel"));
-    g.frames(1);  // the reload comes at the end of this frame
-    EXPECT_LE(UIManager::I()->Coin(), landed + 1);
-    const int banked = UIManager::I()->Coin();
-    g.seconds(2);
-    EXPECT_EQ(UIManager::I()->Coin(), banked);
+    complete(26);
+    settingsWithNoSource();
+    ASSERT_TRUE(g.click("Collect2XButton"));
+    ASSERT_TRUE(g.click("Collect2XButton"));  // a second tap while the first video is pending
+    grantReward();
+    g.frames(1);
+    EXPECT_EQ(UIManager::I()->Coin(), 26 + 50);  // banked at once, in the store
+    EXPECT_FALSE(g.obj("Collect2XButton").activeSelf());
+    EXPECT_FALSE(g.click("Collect2XButton"));
+    panel(g).Collect2XButton();  // even called directly: nothing more
+    grantReward();
+    g.seconds(3);
+    EXPECT_EQ(UIManager::I()->Coin(), 26 + 50);
+    EXPECT_EQ(g.get<engine::Text>("coinText").text, "76");
 }
 
 TEST(GameOver, TheRunsCoinsAreShownButNotBanked) {

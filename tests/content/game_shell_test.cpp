@@ -182,3 +182,22 @@ TEST(Toast, AMessageDuringTheShrinkGrowsTheBoxBackAndKeepsItUp) {
     EXPECT_TRUE(box.activeSelf());
     EXPECT_NEAR(box.localScale().x, 1.0f, 1e-4);
 }
+
+// The toast is up for exactly 1.5 + 0.25 s of real time, counted in frames at common display
+// rates: frame times added up one by one must not lose a frame.
+TEST(Toast, IsUpForExactlyOnePointSevenFiveSecondsAtEveryFrameRate) {
+    for (int fps : {30, 50, 60, 90, 120, 144, 240}) {
+        SCOPED_TRACE(fps);
+        GameFixture g;
+        g.frames(7, 1.0f / static_cast<float>(fps));  // some time has passed since the start
+        auto& box = g.obj("messageBox");
+        UIManager::I()->ShowMessage("hello", {});
+        int up = 0;
+        while (box.activeSelf() && up < 10 * fps) {
+            g.frames(1, 1.0f / static_cast<float>(fps));
+            ++up;
+        }
+        // Hidden on the frame that reaches 1.75 s after the show.
+        EXPECT_EQ(up, static_cast<int>(1.75 * fps + 0.5));
+    }
+}

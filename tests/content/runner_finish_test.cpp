@@ -77,17 +77,23 @@ TEST(RunnerFinish, LeavingTheLineRaisesTheLevelWalksToTheCastleAndReleasesTheCam
     EXPECT_EQ(zavtik::ADSManager::I()->Counter(), 2);
 }
 
-TEST(RunnerFinish, AFinishWithoutACastleAnchorStopsAfterTheEarlierSteps) {
+// A broken finish (no castle to walk to, no effects) is logged step by step, and the level is
+// won all the same: banked at once and ended on its panel.
+TEST(RunnerFinish, AFinishWithoutACastleAnchorStillBanksAndEndsOnThePanel) {
     engine::LogCapture cap;
     RunnerWorld r;
     auto& root = r.world->create("finish");
     r.box("finishLine", "Finish", {0, 1, 4}, {12, 3, 0.4f}, true, &root);
     r.start();
+    zavtik::UIManager::I()->GamePlayCoin(4);
     r.seconds(1.0);
     EXPECT_TRUE(r.player().isLevelComplete);
     EXPECT_TRUE(cap.contains("CASTEAL465"));
-    EXPECT_EQ(zavtik::UIManager::I()->Level(), 1);  // never reached
-    EXPECT_TRUE(r.follow().isFollow);
+    EXPECT_EQ(zavtik::UIManager::I()->Level(), 2);
+    EXPECT_EQ(zavtik::UIManager::I()->Coin(), 4);
+    r.seconds(6.5);
+    EXPECT_FALSE(r.follow().isFollow);
+    EXPECT_TRUE(r.panelOn("LevelCompletePanel"));
 }
 
 TEST(RunnerCamera, SideMovesFollowLaneSwipesOnlyDuringARunAndStayInTheLanes) {
@@ -104,7 +110,7 @@ TEST(RunnerCamera, SideMovesFollowLaneSwipesOnlyDuringARunAndStayInTheLanes) {
     EXPECT_FLOAT_EQ(cam.newPos.x, 3.0f);
     r.swipe(Direcation::Left);
     r.swipe(Direcation::Left);
-    EXPECT_FLOAT_EQ(cam.newPos.x, 0.0f);  // the second starts from where the camera is
+    EXPECT_FLOAT_EQ(cam.newPos.x, -3.0f);  // the second steps on from the lane the first goes to
     const float y = r.camera().position().y;
     r.seconds(0.5);
     EXPECT_FLOAT_EQ(r.camera().position().y, y);  // height never follows the runner

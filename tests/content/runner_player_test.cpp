@@ -66,10 +66,10 @@ TEST(RunnerPlayer, LanesTweenInATenthOfASecondAndStopAtTheEdges) {
     r.swipe(Direcation::Right);
     EXPECT_EQ(r.lastSound(), "SwipeRight");
     r.frames(1);
-    r.swipe(Direcation::Right);  // starts from where the first tween has got to
-    EXPECT_NEAR(r.player().newPos.x, r.runnerObj().position().x + 3.0f, 1e-4);
+    r.swipe(Direcation::Right);  // steps on from the lane the first one goes to
+    EXPECT_FLOAT_EQ(r.player().newPos.x, 3.0f);
     r.frames(10);
-    EXPECT_NEAR(r.runnerObj().position().x, r.player().newPos.x, 1e-4);
+    EXPECT_FLOAT_EQ(r.runnerObj().position().x, 3.0f);
 }
 
 TEST(RunnerPlayer, JumpChangesTheVelocityOnceAndOnlyFromTheGround) {
@@ -238,7 +238,8 @@ TEST(RunnerPlayer, AnEnemyVolumeEndsTheRunAfterFiveSecondsWithoutAShake) {
     EXPECT_TRUE(r.panelOn("GameOverPanel"));
 }
 
-TEST(RunnerPlayer, ARunEndWithoutAMediatorLogsAndShowsNoPanel) {
+// No interstitial can be asked for: that is logged, and the run still ends on its panel.
+TEST(RunnerPlayer, ARunEndWithoutAMediatorLogsAndStillShowsThePanel) {
     engine::LogCapture cap;
     RunnerWorld r(false);
     r.box("saw", "Enemy", {0, 1, 2}, {2, 2, 1}, true);
@@ -246,5 +247,5 @@ TEST(RunnerPlayer, ARunEndWithoutAMediatorLogsAndShowsNoPanel) {
     r.seconds(6.5);
     EXPECT_TRUE(r.player().isGameOver);
     EXPECT_EQ(cap.count(engine::LogLevel::Info, "ADSManger is Null"), 1);
-    EXPECT_FALSE(r.panelOn("GameOverPanel"));
+    EXPECT_TRUE(r.panelOn("GameOverPanel"));
 }

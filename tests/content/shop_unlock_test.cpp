@@ -39,8 +39,9 @@ void openShop(GameFixture& g) {
 
 TEST(ShopItems, CharacterZeroStartsUnlockedAndSelectedTheOthersLocked) {
     GameFixture g;
-    // Before its button has ever started, character 0's key is absent: it counts as locked.
-    EXPECT_EQ(ShopManager::I()->GetLockItems().size(), 10u);
+    // Character 0 is owned from the first start, before the shop has ever been opened.
+    EXPECT_EQ(g.store->getInt("Item0", 0), 1);
+    EXPECT_EQ(ShopManager::I()->GetLockItems().size(), 9u);
     openShop(g);
     EXPECT_EQ(g.store->getInt("Item0", 0), 1);
     EXPECT_EQ(ShopManager::I()->GetLockItems().size(), 9u);

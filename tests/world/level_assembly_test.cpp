@@ -127,8 +127,7 @@ TEST_F(LevelAssembly, BadConfigurationIsLoggedAndPlacesNoTrack) {
         int middles;
         int pfSize;
         const char* what;
-    } cases[] = {{0, 2, 8, "level 0 has no entry"},
-                 {9, 0, 8, "no middle piece"},
+    } cases[] = {{9, 0, 8, "no middle piece"},  // a saved level below 1 reads as 1 (tests/content/saved_values)
                  {9, 2, 2000000000, "PFInstantiate: 2000000000 middle pieces asked for, a level has at most 100"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -125,6 +125,8 @@ public:
     // --- the frame
     void frame(float unscaledDeltaTime);
     const Time& time() const { return time_; }
+    // Scaled time gathered towards the next fixed step, in [0, fixedDeltaTime) after the steps.
+    double fixedStepRemainder() const { return fixedAccumulator_; }
     Time& time() { return time_; }
     Input& input() { return input_; }
     const Input& input() const { return input_; }

@@ -61,7 +61,10 @@ void World::step(RoutineSlot& slot) {
 }
 
 void World::resumeDue(bool endOfFramePhase) {
-    constexpr double kEps = 1e-9;
+    // Frame times come in as floats (1/50 s is 0.0199999996 s), so a wait of 1.5 s over 75 of them
+    // adds up to 1.49999997 s: without this slack it would end a frame late. 10 us is far below
+    // any frame, and far above what a float frame time loses over a wait of minutes.
+    constexpr double kEps = 1e-5;
     std::size_t n = routines_.size();
     if (endOfFramePhase) ++routinePhaseDepth_;
     for (std::size_t i = 0; i < n; ++i) {

@@ -88,6 +88,12 @@ struct PhysicsBody {
     glm::vec3 writtenPosition{0.0f};
     glm::quat writtenRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 preStepVelocity{0.0f};
+    // Drawing between steps: where the last step started and how far it moved the body.
+    glm::vec3 preStepPosition{0.0f};
+    glm::vec3 stepDelta{0.0f};
+    glm::vec3 truePosition{0.0f};   // while drawn in between: the simulated position
+    glm::vec3 drawnPosition{0.0f};  // and the one set for drawing
+    bool drawnInBetween = false;
 };
 
 // Bullet's discrete world with the parts that scale with the number of objects taken out:

@@ -434,6 +434,46 @@ void PhysicsWorld::writeBack() {
     }
 }
 
+// Drawing between steps. The simulation moves bodies only on its fixed steps, which need not
+// fall on the display's frames (50 steps a second against 60, 120 or 144 frames), so a body
+// moved by physics alone would be drawn standing still on some frames and jumping on others.
+// For the render phase only, each body is drawn the fraction of its last step's movement that
+// the time since that step has not yet covered, behind its simulated position; the simulated
+// position comes back before anything of the next frame runs. Movement that game code and
+// tweens give the object directly is drawn as it is.
+void PhysicsWorld::render() {
+    if (!interpolate_ || !world_) return;
+    const double fixed = world_->time().fixedDeltaTime;
+    if (fixed <= 0) return;
+    const float behind = static_cast<float>(std::clamp(1.0 - world_->fixedStepRemainder() / fixed, 0.0, 1.0));
+    for (auto& bp : bodies_) {
+        PhysicsBody& b = *bp;
+        if (!b.inBackend || b.stepDelta == glm::vec3(0.0f) || behind == 0.0f) continue;
+        b.truePosition = b.object->position();
+        b.drawnPosition = b.truePosition - b.stepDelta * behind;
+        b.object->setPosition(b.drawnPosition);
+        b.drawnInBetween = true;
+    }
+}
+
+void PhysicsWorld::endFrame() { restoreSimulatedPositions(); }
+
+void PhysicsWorld::restoreSimulatedPositions() {
+    for (auto& bp : bodies_) {
+        PhysicsBody& b = *bp;
+        if (!b.drawnInBetween) continue;
+        b.drawnInBetween = false;
+        const glm::vec3 now = b.object->position();
+        // Moved since it was drawn (a routine at the end of the frame): keep that move.
+        b.object->setPosition(now == b.drawnPosition ? b.truePosition : now + (b.truePosition - b.drawnPosition));
+    }
+}
+
+void PhysicsWorld::setInterpolation(bool on) {
+    if (!on) restoreSimulatedPositions();
+    interpolate_ = on;
+}
+
 void PhysicsWorld::fixedStep(float dt) {
     if (dt <= 0) return;
     sync(true, dt);
@@ -448,6 +488,7 @@ void PhysicsWorld::fixedStep(float dt) {
         if (glm::any(rb.rotationLocks()))
             b.rigid->setAngularVelocity(b.rigid->getAngularVelocity() * b.rigid->getAngularFactor());
         b.preStepVelocity = toGlm(b.rigid->getLinearVelocity());
+        b.preStepPosition = b.writtenPosition;
     }
     stepping_ = true;
     backend_->world.stepSimulation(dt, 0, dt);
@@ -464,6 +505,8 @@ void PhysicsWorld::fixedStep(float dt) {
         }
     }
     writeBack();
+    for (auto& bp : bodies_)
+        if (bp->inBackend) bp->stepDelta = bp->writtenPosition - bp->preStepPosition;
     collectPairs();
     for (PhysicsProxy* p : awake_) {
         p->awake = false;

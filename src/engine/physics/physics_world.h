@@ -65,6 +65,13 @@ public:
     std::uint64_t stepCount() const { return steps_; }
 
     void fixedStep(float dt) override;
+    // Drawing between steps (on by default): during the render phase each body stands where
+    // the time since its last step puts it between that step's start and end; its simulated
+    // position is back at the end of the frame. The simulation itself is the same either way.
+    void render() override;
+    void endFrame() override;
+    void setInterpolation(bool on);
+    bool interpolation() const { return interpolate_; }
 
 private:
     friend class Collider;
@@ -142,6 +149,8 @@ private:
     int stepsSinceInsertBurst_ = 0;
     bool flushing_ = false;
     bool stepping_ = false;
+    bool interpolate_ = true;
+    void restoreSimulatedPositions();
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <stdexcept>
@@ -33,6 +34,7 @@ constexpr int kBusyTimeoutMs = 250;
 struct OpenFailure {
     std::string why;
     bool moveAside;
+    bool unwritable = false;  // read fine, but a write did not commit
 };
 
 bool isFileProblem(int code) {
@@ -83,6 +85,8 @@ bool inspectSchema(sqlite3* db) {
     const std::string objects = queryText(db, "SELECT count(*) FROM sqlite_schema");
     const std::string version = queryText(db, "PRAGMA user_version");
     if (objects == "0" && version == "0") return true;
+    if (std::atoll(version.c_str()) > kSchemaVersion)  // a newer game's store: ours to keep, not to change
+        throw OpenFailure{"written by a newer version (schema version " + version + ")", true, true};
     if (version != std::to_string(kSchemaVersion))
         throw OpenFailure{"not a settings store of this version (schema version " + version + ")", true};
     const std::string columns = queryText(
@@ -101,6 +105,22 @@ void createSchema(sqlite3* db) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+// A store that reads but cannot take a write (a file format newer than this SQLite writes, a
+// file the system will not let us change) would lose every set of the session: prove at open
+// that a write commits. Rewriting the schema version in place changes nothing stored.
+void checkWritable(sqlite3* db) {
+    const int rc = sqlite3_exec(db,
+                                ("BEGIN IMMEDIATE; PRAGMA user_version = " + std::to_string(kSchemaVersion) +
+                                 "; COMMIT")
+                                    .c_str(),
+                                nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return;
+    OpenFailure failure = sqliteFailure(db, rc, "cannot be written");
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    failure.unwritable = true;
+    throw failure;
 }
 
 // The reason goes into one log line: first line of it only, and not a page of it.
@@ -142,7 +162,7 @@ sqlite3* openDb(const std::string& file, bool inMemory) {
     try {
         if (rc != SQLITE_OK) throw sqliteFailure(db, rc, "open");
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        if (sqlite3_db_readonly(db, "main") == 1) throw OpenFailure{"the file is read-only", true};
+        if (sqlite3_db_readonly(db, "main") == 1) throw OpenFailure{"the file is read-only", true, true};
         const bool empty = inspectSchema(db);
         if (!inMemory) {
             // Durability: WAL with synchronous=NORMAL. A commit is in the WAL file (in the OS page
@@ -153,6 +173,7 @@ sqlite3* openDb(const std::string& file, bool inMemory) {
             exec(db, "PRAGMA synchronous = NORMAL");
         }
         if (empty) createSchema(db);
+        if (!inMemory) checkWritable(db);
         return db;
     } catch (...) {
         closeDb(db);
@@ -175,11 +196,12 @@ fs::path withSuffix(const fs::path& p, std::string_view suffix) {
     return out;
 }
 
-// Moves file (and its -wal/-shm) to file.corrupt-<stamp>; returns the new main path.
-fs::path moveAside(const fs::path& file, const std::string& why) {
-    fs::path target = withSuffix(file, ".corrupt-" + utcStamp());
+// Moves file (and its -wal/-shm) to file<kind><stamp>; returns the new main path.
+fs::path moveAside(const fs::path& file, const std::string& why, std::string_view kind) {
+    const std::string base = std::string(kind) + utcStamp();
+    fs::path target = withSuffix(file, base);
     for (int n = 2; fs::exists(target) || fs::exists(withSuffix(target, "-wal")); ++n)
-        target = withSuffix(file, ".corrupt-" + utcStamp() + "-" + std::to_string(n));
+        target = withSuffix(file, base + "-" + std::to_string(n));
     std::error_code ec;
     fs::rename(file, target, ec);
     if (ec && fs::exists(file))
@@ -235,9 +257,10 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const fs::path& dir) {
     } catch (const OpenFailure& failure) {
         if (!failure.moveAside || !fs::exists(file, ec))
             throw std::runtime_error("Settings store " + file.string() + " cannot be opened: " + failure.why);
-        const fs::path aside = moveAside(file, failure.why);
-        logError("Settings store " + file.string() + " was unreadable (" + failure.why + "); moved aside to " +
-                 aside.string() + "; starting from defaults");
+        // Kept aside, never deleted: an unwritable store may well hold the player's progress.
+        const fs::path aside = moveAside(file, failure.why, failure.unwritable ? ".unwritable-" : ".corrupt-");
+        logError("Settings store " + file.string() + (failure.unwritable ? " cannot be written (" : " was unreadable (") +
+                 failure.why + "); moved aside to " + aside.string() + "; starting from defaults");
     }
     try {
         return std::unique_ptr<SettingsStore>(new SettingsStore(openDb(file.string(), false), file));
@@ -312,6 +335,28 @@ void SettingsStore::setInt(std::string_view key, std::int32_t value) {
 void SettingsStore::setString(std::string_view key, std::string_view value) {
     ResetOnExit done{upsert_};
     write(key, bindText(upsert_, 2, value), "setString");
+}
+
+void SettingsStore::setInts(std::initializer_list<std::pair<std::string_view, std::int32_t>> values) {
+    const auto fail = [&](std::string_view key) {
+        logError("Settings store " + (path_.empty() ? std::string("(in memory)") : path_.string()) +
+                 ": setInts \"" + std::string(key) + "\" failed, none of " + std::to_string(values.size()) +
+                 " values saved: " + sqlite3_errmsg(db_));
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    };
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        logError("Settings store " + (path_.empty() ? std::string("(in memory)") : path_.string()) +
+                 ": setInts was not saved: " + sqlite3_errmsg(db_));
+        return;
+    }
+    for (const auto& [key, value] : values) {
+        ResetOnExit done{upsert_};
+        int rc = sqlite3_bind_int(upsert_, 2, value);
+        if (rc == SQLITE_OK) rc = bindText(upsert_, 1, key);
+        if (rc == SQLITE_OK) rc = sqlite3_step(upsert_);
+        if (rc != SQLITE_DONE) return fail(key);
+    }
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) fail("COMMIT");
 }
 
 void SettingsStore::write(std::string_view key, int rc, const char* what) {

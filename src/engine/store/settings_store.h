@@ -4,9 +4,11 @@
 // against a process kill once it returns. Reads never write. Main thread only.
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -18,7 +20,9 @@ public:
     // Opens (creating if needed) <dir>/settings.db; the directory is created if missing. A file that
     // is not a usable store (not a database, wrong schema, failing integrity check, unreadable) is
     // moved aside to settings.db.corrupt-<UTC timestamp> with its -wal/-shm, one error line says
-    // where it went, and a fresh store is created. Throws std::runtime_error only when no store can
+    // where it went, and a fresh store is created. A store that reads but does not take a write
+    // (checked at open by a write that changes nothing: a newer file format, a read-only file) is
+    // kept aside the same way as settings.db.unwritable-<UTC timestamp>. Throws std::runtime_error only when no store can
     // be had at all (directory not creatable or not writable, file locked by another process).
     static std::unique_ptr<SettingsStore> open(const std::filesystem::path& dir);
     // A store that lives only as long as the object (tests, headless runs without a data dir).
@@ -37,6 +41,9 @@ public:
     // A failed write (disk full...) logs one error line and returns; the game goes on.
     void setInt(std::string_view key, std::int32_t value);
     void setString(std::string_view key, std::string_view value);
+    // Several integers in one transaction: after a kill either all of them are stored or none
+    // (a payout and the level it was earned on). A failed write logs one line and stores none.
+    void setInts(std::initializer_list<std::pair<std::string_view, std::int32_t>> values);
 
     std::filesystem::path path() const { return path_; }  // empty for in-memory
 

@@ -271,6 +271,88 @@ TEST_F(SettingsStoreTest, RunTimeFailuresAreLoggedAndPlayGoesOn) {
     EXPECT_EQ(errorCount(cap), 4);
 }
 
+// Stores that open and read but would drop every write: kept aside under a dated name exactly as
+// they were, one line in the log, and a fresh store that takes writes.
+struct Unwritable {
+    const char* name;
+    std::function<void(const SettingsStoreTest&, const fs::path& file)> apply;
+};
+
+class SettingsStoreUnwritableTest : public SettingsStoreTest, public ::testing::WithParamInterface<Unwritable> {};
+
+TEST_P(SettingsStoreUnwritableTest, IsKeptAsideAndAFreshStoreTakesWrites) {
+    {
+        auto store = SettingsStore::open(dir_);
+        store->setInt("Coin", 1234);
+        store->setInt("CurentLevel", 7);
+    }
+    GetParam().apply(*this, file());
+    const std::string before = [&] {
+        std::ifstream in(file(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    LogCapture cap;
+    auto store = SettingsStore::open(dir_);
+    std::vector<fs::path> aside;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("settings.db.unwritable-", 0) == 0 && !name.ends_with("-wal") && !name.ends_with("-shm"))
+            aside.push_back(e.path());
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(errorCount(cap), 1);
+    EXPECT_TRUE(cap.contains("Settings store " + file().string() + " cannot be written"));
+    EXPECT_TRUE(cap.contains("moved aside to " + aside[0].string() + "; starting from defaults"));
+    {
+        std::ifstream in(aside[0], std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == before) << "not kept as it was";
+    }
+    EXPECT_FALSE(store->hasKey("Coin"));
+    cap.clear();
+    store->setInt("Coin", 5);
+    store.reset();
+    EXPECT_EQ(SettingsStore::open(dir_)->getInt("Coin", 0), 5);
+    EXPECT_EQ(errorCount(cap), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsStoreUnwritableTest,
+    ::testing::Values(
+        // Header bytes 18 and 19: the file format versions to write and to read. A write version
+        // above 2 is a newer format: SQLite reads the file and refuses to change it.
+        Unwritable{"NewerFileFormat",
+                   [](const SettingsStoreTest&, const fs::path& f) {
+                       std::fstream io(f, std::ios::binary | std::ios::in | std::ios::out);
+                       io.seekp(18);
+                       io.put('\x03');
+                   }},
+        Unwritable{"NewerSchemaVersion",
+                   [](const SettingsStoreTest& fx, const fs::path&) { fx.rawSql("PRAGMA user_version = 2"); }}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(SettingsStoreTest, SetIntsStoresAllOrNone) {
+    auto store = SettingsStore::open(dir_);
+    store->setInts({{"Coin", 126}, {"CurentLevel", 3}});
+    EXPECT_EQ(store->getInt("Coin", 0), 126);
+    EXPECT_EQ(store->getInt("CurentLevel", 0), 3);
+    // Another process holds the write lock: one line, and neither value changes.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        LogCapture cap;
+        store->setInts({{"Coin", 999}, {"CurentLevel", 4}});
+        EXPECT_EQ(errorCount(cap), 1);
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(store->getInt("Coin", 0), 126);
+    EXPECT_EQ(store->getInt("CurentLevel", 0), 3);
+    store->setInts({{"Coin", 150}, {"CurentLevel", 4}});
+    EXPECT_EQ(store->getInt("Coin", 0), 150);
+    EXPECT_EQ(store->getInt("CurentLevel", 0), 4);
+}
+
 TEST(ProcessSettings, ThrowsWhenNoneIsSetAndFollowsSetSettings) {
     engine::setSettings(nullptr);
     EXPECT_THROW(engine::settings(), std::logic_error);
