@@ -53,7 +53,9 @@ configure: $(BUILD_DIR)/CMakeCache.txt
 build: deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-play: build
+# Builds the game binary alone (no tests, no benchmarks), then opens the window.
+play: deps configure
+	cmake --build $(BUILD_DIR) --target zavtik -j $(JOBS)
 	./$(BUILD_DIR)/zavtik $(ARGS)
 
 test: build

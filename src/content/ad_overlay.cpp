@@ -114,7 +114,7 @@ AdOverlay& buildAdOverlay(engine::World& w) {
     auto& kind = ui::label(w, card, "AdKind", "", 56, {{0.5f, 0.5f}, {0, 120}, {820, 90}});
     auto& unit = ui::label(w, card, "AdUnit", "", 28, {{0.5f, 0.5f}, {0, 30}, {820, 70}}, {0.75f, 0.8f, 0.95f, 1.0f});
     auto& countdown = ui::label(w, card, "AdCountdown", "", 150, {{0.5f, 0.5f}, {0, -190}, {820, 220}}, ui::colors::sun);
-    auto& close = ui::button(w, screen, "AdClose", {{1.0f, 1.0f}, {-110, -130}, {220, 120}}, ui::colors::coral, "Close", 52);
+    auto& close = ui::button(w, screen, "AdClose", {{1.0f, 1.0f}, {-170, -150}, {220, 120}}, ui::colors::coral, "Close", 52);
     screen.setActive(false);
 
     auto& overlay = root.add<AdOverlay>();

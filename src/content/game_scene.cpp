@@ -1,9 +1,15 @@
 #include "content/game_scene.h"
 
+#include "content/juice.h"
+#include "engine/audio/audio_source.h"
+#include "engine/render/particle_system.h"
+#include "runner/player.h"
+
 #include <string>
 
 #include "content/ad_overlay.h"
 #include "audio/audio_manager.h"
+#include "content/character_studio.h"
 #include "content/characters.h"
 #include "content/end_screens.h"
 #include "content/level_templates.h"
@@ -20,6 +26,7 @@
 #include "remote/remote_settings.h"
 #include "runner/player_controller.h"
 #include "shell/message.h"
+#include "shell/pause_menu.h"
 #include "shell/ui_manager.h"
 
 namespace zavtik {
@@ -66,12 +73,32 @@ struct Interface {
     LevelCompletePanel* levelComplete = nullptr;
     // Cross-promotion
     engine::Button* moreGamesButton = nullptr;
+    // Pause
+    SceneObject* pauseButton = nullptr;
+    SceneObject* pausePanel = nullptr;
+    engine::Button* resumeButton = nullptr;
+    engine::Button* pauseHomeButton = nullptr;
+    engine::Button* motionButton = nullptr;
+    // Juice
+    engine::Image* hitFlash = nullptr;
+    SceneObject* runCoins = nullptr;
 };
 
+std::string motionCaption() { return RunJuice::ReducedMotion() ? "REDUCED MOTION: ON" : "REDUCED MOTION: OFF"; }
+
 void buildHomePanel(World& w, SceneObject& home, Interface& ui) {
+    ui::label(w, home, "titleShadow", "ZAVTIK", 170, {{0.5f, 1.0f}, {8, -340}, {1000, 220}},
+              glm::vec4(0.13f, 0.15f, 0.24f, 0.45f));
     ui::label(w, home, "title", "ZAVTIK", 170, {{0.5f, 1.0f}, {0, -330}, {1000, 220}}, colors::white);
-    ui::label(w, home, "subtitle", "swipe . dodge . collect", 54, {{0.5f, 1.0f}, {0, -470}, {1000, 80}},
-              glm::vec4(1, 1, 1, 0.85f));
+    // The tagline sits on a dark pill: white on the bright sky alone is too faint to read.
+    auto& taglinePill = ui::node(w, home, "taglinePill", {{0.5f, 1.0f}, {0, -470}, {720, 90}});
+    auto& taglineBack = taglinePill.add<engine::Image>();
+    taglineBack.color = colors::shade;
+    taglineBack.cornerRadius = 45;
+    taglineBack.raycastTarget = false;
+    ui::label(w, taglinePill, "subtitle", "swipe . dodge . collect", 50, {{0.5f, 0.5f}, {0, 2}, {700, 80}},
+              colors::white)
+        .wrap = false;
     auto& levelPill = ui::node(w, home, "levelPill", {{0.5f, 0.0f}, {0, 1150}, {520, 140}});
     auto& pill = levelPill.add<engine::Image>();
     pill.color = colors::shade;
@@ -86,21 +113,22 @@ void buildHomePanel(World& w, SceneObject& home, Interface& ui) {
     ui.colorButton = &ui::iconButton(w, home, "ColorButton", {{1.0f, 0.0f}, {-150, 250}, {170, 170}},
                                      colors::coral, "palette");
     // The settings button and its fan: sub-buttons sit under it and slide down when opened.
-    auto& settings = ui::node(w, home, "Settings", {{0.0f, 1.0f}, {110, -110}, {130, 130}});
-    auto& fan = ui::node(w, settings, "fan", {{0.5f, 0.5f}, {0, 0}, {130, 130}});
-    ui.soundButton = &ui::iconButton(w, fan, "soundButton", {{0.5f, 0.5f}, {0, 0}, {104, 104}}, colors::sky,
+    // Sizes keep a gap between neighbours at the fan's 110-unit steps.
+    auto& settings = ui::node(w, home, "Settings", {{0.0f, 1.0f}, {110, -110}, {110, 110}});
+    auto& fan = ui::node(w, settings, "fan", {{0.5f, 0.5f}, {0, 0}, {110, 110}});
+    ui.soundButton = &ui::iconButton(w, fan, "soundButton", {{0.5f, 0.5f}, {0, 0}, {96, 96}}, colors::sky,
                                      "sound_on");
-    ui.vaibrateButton = &ui::iconButton(w, fan, "vaibrateButton", {{0.5f, 0.5f}, {0, 0}, {104, 104}},
+    ui.vaibrateButton = &ui::iconButton(w, fan, "vaibrateButton", {{0.5f, 0.5f}, {0, 0}, {96, 96}},
                                         colors::sky, "vibration_on");
     for (auto* b : {ui.soundButton, ui.vaibrateButton}) {
         b->object().setActive(false);
         ui.fanButtons.push_back(&b->object().require<engine::UiRect>());
     }
     // Cross-promotion: the fan's third button opens the sister games' panel.
-    ui.moreGamesButton = &ui::iconButton(w, fan, "MoreGames", {{0.5f, 0.5f}, {0, 0}, {104, 104}}, colors::sky, "play");
+    ui.moreGamesButton = &ui::iconButton(w, fan, "MoreGames", {{0.5f, 0.5f}, {0, 0}, {96, 96}}, colors::sun, "more_games");
     ui.moreGamesButton->object().setActive(false);
     ui.fanButtons.push_back(&ui.moreGamesButton->object().require<engine::UiRect>());
-    ui.settingButton = &ui::iconButton(w, settings, "SettingButton", {{0.5f, 0.5f}, {0, 0}, {130, 130}},
+    ui.settingButton = &ui::iconButton(w, settings, "SettingButton", {{0.5f, 0.5f}, {0, 0}, {110, 110}},
                                        colors::ink, "settings");
 }
 
@@ -116,6 +144,30 @@ void buildGamePlayPanel(World& w, SceneObject& play, Interface& ui) {
     disc.color = colors::sun;
     ui.gamePlayLevelText = &ui::label(w, badge, "gamePlayLevelText", "1", 80, {{0.5f, 0.5f}, {0, 4}, {150, 150}},
                                       colors::ink);
+
+    // The hit's flash, under the pause panel.
+    auto& flash = ui::panel(w, play, "hitFlash", glm::vec4(1, 1, 1, 0));
+    ui.hitFlash = &flash.add<engine::Image>();
+    ui.hitFlash->color = glm::vec4(1, 1, 1, 0);
+    ui.hitFlash->raycastTarget = false;
+    ui.runCoins = &coins;
+
+    // Pause: the control top right (the saved coin total is hidden during a run), and the
+    // panel over the play view, which takes every click while it shows.
+    ui.pauseButton = &ui::iconButton(w, play, "PauseButton", {{1.0f, 1.0f}, {-110, -115}, {130, 130}}, colors::ink,
+                                     "pause")
+                          .object();
+    ui.pausePanel = &ui::panel(w, play, "PausePanel", glm::vec4(0.05f, 0.07f, 0.16f, 0.78f));
+    ui::label(w, *ui.pausePanel, "pauseTitle", "PAUSED", 130, {{0.5f, 0.5f}, {0, 330}, {900, 180}});
+    ui.resumeButton = &ui::button(w, *ui.pausePanel, "ResumeButton", {{0.5f, 0.5f}, {0, 40}, {620, 190}},
+                                  colors::grass, "RESUME", 90);
+    ui.pauseHomeButton = &ui::button(w, *ui.pausePanel, "HomeButton", {{0.5f, 0.5f}, {0, -200}, {460, 150}},
+                                     colors::ink, "HOME", 70);
+    ui::image(w, ui.pauseHomeButton->object(), "icon", "home", {{0.0f, 0.5f}, {70, 0}, {70, 70}});
+    // The one switch for players who want less motion: every effect of RunJuice.
+    ui.motionButton = &ui::button(w, *ui.pausePanel, "MotionButton", {{0.5f, 0.5f}, {0, -400}, {620, 120}},
+                                  glm::vec4(0.3f, 0.33f, 0.48f, 1.0f), motionCaption(), 42);
+    ui.pausePanel->setActive(false);
 }
 
 void buildEndPanels(World& w, Interface& ui) {
@@ -142,6 +194,7 @@ Interface buildInterface(World& w) {
     auto& canvasObj = w.create("Canvas");
     canvasObj.add<engine::Canvas>();
     canvasObj.add<engine::UiRect>().stretch();
+    canvasObj.add<ui::TopInset>();
     ui.canvas = &canvasObj;
 
     static const char* kPanelNames[5] = {"HomePanel", "GamePlayPanel", "ShopPanel", "LevelCompletePanel",
@@ -201,6 +254,7 @@ std::vector<Sound> soundTable() {
 
 void buildGameScene(World& w) {
     linkSubsystems();
+    ui::addGameIcons();
     // The shell first: every other manager and the runner use UIManager::I() when enabled.
     auto& shellObj = w.create("UIManager");
     auto& shell = shellObj.add<UIManager>();
@@ -224,11 +278,14 @@ void buildGameScene(World& w) {
 
     // Shop previews, one per character number; the shop fills them with the models.
     auto& previews = w.create("ShopPreviews");
+    auto& studio = previews.add<CharacterStudio>();
     for (int i = 0; i < 10; ++i) {
         auto& p = w.create("Character" + std::to_string(i), &previews);
         p.setActive(false);
         shell.shopPlayerObjs.push_back(p.handle());
+        studio.previews.push_back(p.handle());
     }
+    studio.models = characterTemplates();
 
     Interface ui = buildInterface(w);
     for (auto* p : ui.panels) shell.allPanels.push_back(p->handle());
@@ -259,6 +316,9 @@ void buildGameScene(World& w) {
     ui.shopButton->onClick.add([shellRef] { shellRef->ShopButton(); });
     ui.backButton->onClick.add([shellRef] { shellRef->BackButton(); });
     ui.colorButton->onClick.add([shellRef] { shellRef->ColorButton(); });
+    auto studioRef = studio.handleAs<CharacterStudio>();
+    ui.colorButton->onClick.add([studioRef] { studioRef->RefreshColour(); });  // after the runner's recolour
+    ui.colorButton->object().add<PaletteLook>().onColor = colors::coral;
     // Shop
     ui.getCoinButton->onClick.add([shellRef] { shellRef->GetCoinButton(); });
     // Cross-promotion
@@ -267,6 +327,18 @@ void buildGameScene(World& w) {
     ui.restartButton->onClick.add([shellRef] { shellRef->RestartGame(); });
     auto levelCompleteRef = ui.levelComplete->handleAs<LevelCompletePanel>();
     ui.nextLevelButton->onClick.add([levelCompleteRef] { levelCompleteRef->NextLevelButton(); });
+    // Pause: the menu follows the run and the app's focus.
+    auto& pause = w.create("PauseMenu").add<PauseMenu>();
+    pause.pauseButton = ui.pauseButton->handle();
+    pause.pausePanel = ui.pausePanel->handle();
+    auto pauseRef = pause.handleAs<PauseMenu>();
+    ui.pauseButton->require<engine::Button>().onClick.add([pauseRef] { pauseRef->Pause(); });
+    ui.resumeButton->onClick.add([pauseRef] { pauseRef->Resume(); });
+    ui.pauseHomeButton->onClick.add([pauseRef] { pauseRef->Home(); });
+    // Every sound of the run stops with it (nothing else sounds while paused).
+    pause.OnPause.add([&w] {
+        for (auto* source : w.findComponents<engine::AudioSource>()) source->stop();
+    });
     // Remote settings
     ui.updateButton->onClick.add([shellRef] { shellRef->UpdateButton(); });
     auto updatePanelRef = ui.updatePanel->handle();
@@ -287,6 +359,22 @@ void buildGameScene(World& w) {
     auto& runner = buildRunner(w);
     attachCameraFollow(*w.mainCamera(), runner);
     buildProgressBar(w, *ui.panels[static_cast<int>(DisplayPanel::GamePlayPanel)]);
+
+    // Juice: effects on the runner and the counters, after the runner so its listeners go first.
+    auto& juice = w.create("RunJuice").add<RunJuice>();
+    juice.player = runner.require<Player>().handleAs<Player>();
+    juice.dust = juiceDust(w, runner).handleAs<engine::ParticleSystem>();
+    juice.sparkle = juiceSparkle(w, runner).handleAs<engine::ParticleSystem>();
+    juice.flash = ui.hitFlash->handleAs<engine::Image>();
+    juice.runCounter = ui.runCoins->require<engine::UiRect>().handleAs<engine::UiRect>();
+    juice.runCounterText = ui.gamePlayCoinText->handleAs<engine::Text>();
+    juice.totalCounter = ui.coinPanel->require<engine::UiRect>().handleAs<engine::UiRect>();
+    juice.totalCounterText = ui.coinText->handleAs<engine::Text>();
+    auto motionText = ui.motionButton->object().require("caption").require<engine::Text>().handleAs<engine::Text>();
+    ui.motionButton->onClick.add([motionText] {
+        RunJuice::SetReducedMotion(!RunJuice::ReducedMotion());
+        motionText->text = motionCaption();
+    });
 }
 
 void registerGameScene(World& world) { world.registerScene(kGameSceneIndex, buildGameScene); }

@@ -1,5 +1,8 @@
 #include "content/promo_ui.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "content/ui_kit.h"
 #include "progression/more_games.h"
 #include "progression/slider_script.h"
@@ -20,6 +23,62 @@ engine::Button& card(engine::World& w, SceneObject& strip, const char* name, con
     return b;
 }
 }  // namespace
+
+void CardStripDrag::onFrame() {
+    const engine::Input& input = world().input();
+    engine::UiRect* rect = strip.get();
+    engine::Canvas* canvas = rect ? rect->canvas() : nullptr;
+    if (!canvas) return;
+    const glm::vec2 p = input.pointerPosition();
+    if (input.pointerPressed()) {
+        // Anywhere in the strip's band: the card in view may lie beyond the strip's own rectangle.
+        const engine::Rect band = rect->screenRect();
+        tracking_ = p.y >= band.min.y && p.y <= band.max().y;
+        dragging_ = false;
+        start_ = p;
+        startX_ = rect->anchoredPosition.x;
+    }
+    if (!tracking_) return;
+    const float dx = (p.x - start_.x) / canvas->scaleFactor();
+    if (!dragging_ && std::abs(dx) > kDragStart) {
+        dragging_ = true;
+        letCardsClick(false);  // before the release reaches the cards
+    }
+    if (dragging_) {
+        const float x = std::clamp(startX_ + dx, -cardStep, 0.0f);
+        rect->anchoredPosition.x = x;
+        if (auto* bar = scrollbar.get()) bar->setValueSilently(-x / cardStep);
+    }
+    if (input.pointerReleased() || !input.pointerHeld()) {
+        tracking_ = false;
+        if (!dragging_) return;
+        dragging_ = false;
+        const float moved = rect->anchoredPosition.x - startX_;
+        float target = startX_ < -cardStep * 0.5f ? 1.0f : 0.0f;
+        if (moved < -cardStep * 0.2f) target = 1.0f;
+        if (moved > cardStep * 0.2f) target = 0.0f;
+        if (auto* bar = scrollbar.get()) {
+            bar->setValue(target);
+            target = bar->value();
+        }
+        rect->anchoredPosition.x = -cardStep * target;
+        letCardsClick(true);  // the release has been handled: the next tap opens again
+    }
+}
+
+void CardStripDrag::onDisabled() {
+    if (dragging_) {  // cut off: back where the stroke started
+        letCardsClick(true);
+        if (auto* rect = strip.get()) rect->anchoredPosition.x = startX_;
+        if (auto* bar = scrollbar.get()) bar->setValueSilently(-startX_ / cardStep);
+    }
+    tracking_ = dragging_ = false;
+}
+
+void CardStripDrag::letCardsClick(bool on) {
+    for (auto& c : cards)
+        if (auto* b = c.get()) b->interactable = on;
+}
 
 PromoWidgets buildPromoPanel(engine::World& w, SceneObject& more) {
     PromoWidgets out;
@@ -55,6 +114,11 @@ PromoWidgets buildPromoPanel(engine::World& w, SceneObject& more) {
     // Reads the value after the snap (the snap raises the event again inside this one).
     bar.onValueChanged.add([stripRect, barRef](float) { stripRect->anchoredPosition.x = -kCardStep * barRef->value(); });
     tap.onClick.add([barRef] { barRef->setValue(barRef->value() > 0.0f ? 0.0f : 0.01f); });
+    auto& drag = more.add<CardStripDrag>();
+    drag.strip = stripRect;
+    drag.scrollbar = barRef;
+    drag.cards = {mirelund.handleAs<engine::Button>(), opsaven.handleAs<engine::Button>()};
+    drag.cardStep = kCardStep;
     auto panelRef = more.handle();
     out.closeButton->onClick.add([panelRef] { panelRef->setActive(false); });
     out.morgame = &morgame;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "content/character_studio.h"
 #include "content/characters.h"
 #include "content/ui_kit.h"
 #include "engine/render/sprites.h"
@@ -47,6 +48,23 @@ std::string characterIcon(int number) {
     return name;
 }
 
+void CharacterIconPainter::onEnabled() {
+    if (auto* studio = CharacterStudio::of(world()))
+        studio->PaintIcon(number);
+    else
+        characterIcon(number);
+}
+
+void PaletteLook::onFrame() {
+    auto shop = ShopManager::I();
+    const bool off = !characterRecolourable(shop->CurentPlayer());
+    if (off == off_ && object().require<engine::Image>().color == (off ? offColor : onColor)) return;
+    off_ = off;
+    object().require<engine::Image>().color = off ? offColor : onColor;
+    if (auto* icon = object().find("icon"))
+        if (auto* img = icon->get<engine::Image>()) img->color = off ? glm::vec4(1, 1, 1, 0.45f) : glm::vec4(1.0f);
+}
+
 void ShopPreviewImage::show(int number) { object().require<engine::Image>().sprite = characterIcon(number); }
 
 void ShopPreviewImage::onEnabled() {
@@ -66,9 +84,13 @@ ShopWidgets buildShopPanel(engine::World& w, SceneObject& shopPanel, ShopManager
     // The selected character, large, above two rows of five.
     auto& stage = ui::image(w, shopPanel, "shopStage", "circle", {{0.5f, 0.5f}, {0, 420}, {330, 330}},
                             glm::vec4(1, 1, 1, 0.12f));
-    ui::image(w, stage.object(), "shopPreview", characterIconName(0), {{0.5f, 0.5f}, {0, 0}, {290, 290}})
+    // The flat picture keeps naming the character (its sprite); the turning model is drawn over it.
+    auto& flat = ui::image(w, stage.object(), "shopPreview", characterIconName(0), {{0.5f, 0.5f}, {0, 0}, {290, 290}},
+                           glm::vec4(1, 1, 1, 0));
+    flat.object().add<ShopPreviewImage>();
+    ui::image(w, stage.object(), "shopModel", "shop_model", {{0.5f, 0.5f}, {0, 0}, {330, 330}})
         .object()
-        .add<ShopPreviewImage>();
+        .add<ShopModelView>();
 
     auto& grid = ui::node(w, shopPanel, "items", {{0.5f, 0.5f}, {0, 40}, {1000, 420}});
     shop.itemButtons.clear();

@@ -18,12 +18,29 @@ std::string characterIconName(int number);
 
 // Paints its character's icon when its object first shows, so a start pays for none and a
 // shop shows only the icons of unlocked characters.
+// With the scene's CharacterStudio the icon is drawn from the model itself; without one
+// (scenes that have no previews) the flat painting stands in.
 class CharacterIconPainter : public engine::Component {
 public:
     int number = 0;
 
 protected:
-    void onEnabled() override { characterIcon(number); }
+    void onEnabled() override;
+};
+
+// On the home panel's palette control: it looks switched off (greyed) while the selected
+// character cannot be recoloured. It still takes the click, which then changes nothing.
+class PaletteLook : public engine::Component {
+public:
+    glm::vec4 onColor{1.0f};
+    glm::vec4 offColor{0.55f, 0.55f, 0.6f, 0.75f};
+    bool lookingOff() const { return off_; }
+
+protected:
+    void onFrame() override;
+
+private:
+    bool off_ = false;
 };
 
 // The shop's picture of the selected character: follows ItemButton::OnSelectItem while shown.

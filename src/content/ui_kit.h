@@ -46,4 +46,25 @@ engine::Button& button(engine::World& w, engine::SceneObject& parent, std::strin
 engine::Button& iconButton(engine::World& w, engine::SceneObject& parent, std::string name, const Place& place,
                            glm::vec4 color, std::string iconSprite);
 
+// Tall phones keep a notch or a status bar over the top of the screen: on a screen taller
+// than kTallAspect (height / width), every widget anchored to the top edge of the canvas or of
+// one of its panels moves down by kTopInset canvas units; back up when the screen is not tall.
+// Put it on the canvas; it follows the screen size as it changes (a resized window).
+class TopInset : public engine::Component {
+public:
+    static constexpr float kTallAspect = 1.9f;
+    static constexpr float kTopInset = 80.0f;
+    float applied() const { return applied_; }
+
+protected:
+    void onLateFrame() override;
+
+private:
+    float applied_ = 0.0f;
+};
+
+// Paints the game's own icons into the sprite registry once per process: "pause", "home"
+// and "more_games" (four tiles, nothing like the play triangle).
+void addGameIcons();
+
 }  // namespace zavtik::ui

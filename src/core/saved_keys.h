@@ -70,6 +70,7 @@ inline constexpr SavedInt CurentPlayerIndex{"CurentPlayerIndex", 0};        // L
 inline constexpr SavedInt Sound{"Sound", 1};                                // AudioManager::Sound
 inline constexpr SavedInt Vaibrate{"Vaibrate", 1};                          // AudioManager::Vaibrate
 inline constexpr SavedInt CurentBannerIndex{"CurentBannerIndex", 1};        // ADSManager::CurentBannerIndex
+inline constexpr SavedInt ReducedMotion{"ReducedMotion", 0};                // RunJuice: 1 switches the effects off
 inline constexpr SavedText AdMobInterstitialID{"AdMobInterstitialID", ProductionAdUnits::AdmobInterstitial};
 inline constexpr SavedText AdmobRewardID{"AdmobRewardID", ProductionAdUnits::AdmobRewarded};
 inline constexpr SavedText AdmobBannerID{"AdmobBannerID", ProductionAdUnits::AdmobBanner};

@@ -23,9 +23,16 @@ public:
 
     void Move(Direcation direcation);
     void ResteCamera();
+    // Once the runner lets the camera go at the finish, it eases back and up until the keep,
+    // the flag at the top of its pole and the fireworks above are all in view, at the
+    // screen's shape. Called by the camera itself; public for tests.
+    void FrameCastle(glm::vec3 castle);
+    // Where FrameCastle puts the camera, and the point it looks at, for a screen aspect (w / h).
+    static void castleShot(glm::vec3 castle, float aspect, float fovDegrees, glm::vec3& eye, glm::vec3& lookAtPoint);
 
     static constexpr float kSideSeconds = 0.25f;
     static constexpr float kCentreSeconds = 1.0f;
+    static constexpr float kFrameSeconds = 1.6f;
 
 protected:
     void onEnabled() override;
@@ -33,6 +40,7 @@ protected:
     void onLateFrame() override;
 
 private:
+    bool framed_ = false;
     engine::TweenHandle sideTween_;  // the side move under way
 };
 

@@ -17,6 +17,7 @@
 #include "runner/player_controller.h"
 #include "runner/runner_links.h"
 #include "core/saved_keys.h"
+#include "shell/pause_menu.h"
 #include "shell/saved_checks.h"
 #include "shell/ui_manager.h"
 
@@ -289,8 +290,9 @@ void Player::GoToCastel(glm::vec3 castelPos) {
 
 // --- the run's end
 
+// Real seconds that hold while the run is paused.
 engine::Routine Player::WaitForTask(Task OnComplete, float seconds) {
-    co_await engine::waitRealSeconds(seconds);
+    for (double left = seconds; left > 1e-6; left -= PauseMenu::RunSeconds(world())) co_await engine::nextFrame();
     OnComplete.raise();
 }
 

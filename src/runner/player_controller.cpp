@@ -1,10 +1,15 @@
 #include "runner/player_controller.h"
 
 #include "engine/core/log.h"
+#include "shell/pause_menu.h"
 
 namespace zavtik {
 
 void PlayerController::onFrame() {
+    if (PauseMenu::RunPaused()) {  // a paused run hears no swipes; a stroke cut by the pause is dropped
+        isFingerDown = false;
+        return;
+    }
     const engine::Input& input = world().input();
     readStroke(input);
     readKeys(input);

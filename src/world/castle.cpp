@@ -4,6 +4,7 @@
 #include "engine/core/random.h"
 #include "engine/physics/collider.h"
 #include "engine/tween/tweens.h"
+#include "shell/pause_menu.h"
 
 namespace zavtik {
 
@@ -23,12 +24,12 @@ engine::Routine Castel::CrackerFire() {
         const float b = engine::random().range(10.0f, 16.0f);
         firework.setPosition({a, b, object().position().z + 3.0f});
         remaining_ -= world().time().deltaTime;
-        co_await engine::waitRealSeconds(kBurstPause);
+        for (double left = kBurstPause; left > 1e-6; left -= PauseMenu::RunSeconds(world())) co_await engine::nextFrame();
     }
 }
 
 engine::Routine Castel::WaitForTask(Task OnComplete, float seconds) {
-    co_await engine::waitRealSeconds(seconds);
+    for (double left = seconds; left > 1e-6; left -= PauseMenu::RunSeconds(world())) co_await engine::nextFrame();
     if (OnComplete) OnComplete();
 }
 

@@ -60,7 +60,7 @@ TEST(RunnerFinish, LeavingTheLineRaisesTheLevelWalksToTheCastleAndReleasesTheCam
     EXPECT_FALSE(r.follow().isFollow);  // 0.75 s after the line
     const float camZ = r.camera().position().z;
     r.seconds(0.5);
-    EXPECT_FLOAT_EQ(r.camera().position().z, camZ);
+    EXPECT_LT(r.camera().position().z, camZ);  // no longer following: it backs off to frame the castle
     EXPECT_NEAR(r.camera().position().x, 0.0f, 1e-4);
 
     // The castle's volume: standing and cheering, then the panel 3 s later.

@@ -1,0 +1,104 @@
+#include "shell/pause_menu.h"
+
+#include "audio/audio_manager.h"
+#include "engine/core/log.h"
+#include "shell/ui_manager.h"
+
+namespace zavtik {
+
+void PauseMenu::onEnabled() {
+    shell_ = UIManager::I();
+    auto self = handleAs<PauseMenu>();
+    if (auto* ui = shell_.get()) ui->OnGameStart.add(this, [self] {
+            self->started_ = true;
+            self->showControls();
+        });
+    showControls();
+}
+
+void PauseMenu::onDisabled() {
+    if (auto* ui = shell_.get()) ui->OnGameStart.remove(this);
+    // Leaving with the run paused (home, a reload, teardown): the world's clock runs again.
+    if (paused_) {
+        paused_ = false;
+        world().time().timeScale = scaleBefore_;
+    }
+    if (pausedMenu_.get() == this) pausedMenu_ = {};
+}
+
+bool PauseMenu::inRun() const {
+    return started_ && pauseButton && pauseButton->parent() && pauseButton->parent()->activeInHierarchy();
+}
+
+void PauseMenu::Pause() {
+    if (paused_ || !inRun()) return;
+    paused_ = true;
+    pausedMenu_ = handleAs<PauseMenu>();
+    scaleBefore_ = world().time().timeScale;
+    world().time().timeScale = 0.0f;
+    silenceRun();
+    OnPause.raise();
+    engine::logInfo("Run paused");
+    showControls();
+}
+
+void PauseMenu::Resume() {
+    if (!paused_) return;
+    paused_ = false;
+    if (pausedMenu_.get() == this) pausedMenu_ = {};
+    world().time().timeScale = scaleBefore_;
+    engine::logInfo("Run resumed");
+    showControls();
+}
+
+void PauseMenu::Home() {
+    if (auto* ui = shell_.get()) {
+        ui->RestartGame();  // at the end of the frame; the run stays frozen until then
+        return;
+    }
+    world().loadScene(0);
+}
+
+void PauseMenu::onFrame() {
+    // Desktop players: Escape (or a pad's start button) pauses and resumes.
+    const auto& input = world().input();
+    if (input.keyPressed("Escape") || input.keyPressed("PadStart")) {
+        if (paused_) Resume();
+        else Pause();
+    }
+    // The pause control shows only while a run is on; the panel only while paused.
+    showControls();
+}
+
+void PauseMenu::onFocusChanged(bool focused) {
+    if (!focused) Pause();  // focus back: stays paused until the player resumes
+}
+
+void PauseMenu::silenceRun() {
+    auto audio = AudioManager::I();
+    auto* a = audio.get();
+    if (!a) return;
+    if (auto* s = a->sound.get()) s->stop();
+    if (auto* s = a->sound2.get()) s->stop();
+}
+
+void PauseMenu::showControls() {
+    if (auto* b = pauseButton.get()) {
+        const bool want = !paused_;
+        if (b->activeSelf() != want) b->setActive(want);
+    }
+    if (auto* p = pausePanel.get()) {
+        if (p->activeSelf() != paused_) p->setActive(paused_);
+    }
+}
+
+bool PauseMenu::RunPaused() {
+    auto* m = pausedMenu_.get();
+    return m && m->paused_;
+}
+
+double PauseMenu::RunSeconds(const engine::World& world) {
+    return RunPaused() ? 0.0 : static_cast<double>(world.time().unscaledDeltaTime);
+}
+
+}  // namespace zavtik
