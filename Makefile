@@ -90,3 +90,22 @@ bench: build
 
 clean:
 	rm -rf $(BUILD_DIR) $(RELEASE_DIR) $(DEBUG_DIR) $(SANITIZE_DIR)
+
+# ---- The browser build (WebAssembly, WebGL 2): docs/PERFORMANCE.md and web/README.md.
+WEB_BUILD_DIR ?= build-web
+WEB_PORT ?= 8700
+WEB_JOBS ?= 4
+export NODE_PATH ?= /usr/share/nodejs
+
+.PHONY: web web-serve web-test
+
+web:
+	@bash scripts/web-deps.sh
+	@test -f $(WEB_BUILD_DIR)/CMakeCache.txt || emcmake cmake -S . -B $(WEB_BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WEB_BUILD_DIR) -j $(WEB_JOBS)
+
+web-serve: web
+	node web/serve.mjs --root $(WEB_BUILD_DIR) --port $(WEB_PORT)
+
+web-test: web
+	node web/test_page.mjs --root $(WEB_BUILD_DIR)

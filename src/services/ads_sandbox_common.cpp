@@ -158,6 +158,7 @@ void SetAdScreen(IAdScreen* screen) { screenSlot() = screen; }
 
 // ---- the server
 
+#ifndef __EMSCRIPTEN__  // the browser's server runs on the main loop: ads_sandbox_server_web.cpp
 Server::Server(std::string network, NetworkConfig config)
     : network_(std::move(network)), config_(config), workerRng_(config.seed), mainRng_(config.seed ^ 0x9e3779b9u) {
     worker_ = std::thread([this] { run(); });
@@ -172,6 +173,7 @@ Server::~Server() {
     wake_.notify_all();
     worker_.join();
 }
+#endif
 
 NetworkConfig Server::config() const {
     std::lock_guard lock(mutex_);
@@ -204,6 +206,9 @@ void Server::toMain(const LifeRef& life, std::function<void()> fn) {
 }
 
 std::size_t Server::dispatch() {
+#ifdef __EMSCRIPTEN__
+    run();  // the network's jobs that are due, as the worker would have run them by now
+#endif
     std::vector<MainItem> items;
     engine::AnswerTape* tape = engine::answerTape();
     if (tape && tape->replaying()) {
@@ -265,10 +270,12 @@ void Server::kill(const LifeRef& life) {
     life->alive = false;
 }
 
+#ifndef __EMSCRIPTEN__
 void Server::waitIdle() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
 }
+#endif
 
 LoadOutcome Server::drawLoad() {
     std::lock_guard lock(mutex_);
@@ -288,6 +295,7 @@ bool Server::drawShowFailure() {
     return u(mainRng_) < c.showFailureRate;
 }
 
+#ifndef __EMSCRIPTEN__
 void Server::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -318,5 +326,7 @@ void Server::run() {
         if (jobs_.empty()) idle_.notify_all();
     }
 }
+
+#endif
 
 }  // namespace zavtik::sandbox

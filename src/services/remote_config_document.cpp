@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -169,6 +172,10 @@ bool writeFileAtomically(const std::string& path, std::string_view contents, std
         ::unlink(temp.c_str());
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser's files live in the page's memory until it copies them to IndexedDB.
+    EM_ASM({ if (Module.zvPersist) Module.zvPersist(); });
+#endif
     return true;
 }
 

@@ -2,7 +2,9 @@
 
 #include "engine/core/answer_tape.h"
 
+#ifndef __EMSCRIPTEN__  // the browser fetches with its own fetch: remote_config_fetch_web.cpp
 #include <httplib.h>
+#endif
 
 #include <cmath>
 #include <cstdint>
@@ -121,6 +123,7 @@ nlohmann::json attributeRecords(const UserAttributes& user, const AppAttributes&
 
 HttpRemoteConfig::HttpRemoteConfig(RemoteConfigSettings settings) : settings_(std::move(settings)) {}
 
+#ifndef __EMSCRIPTEN__
 HttpRemoteConfig::~HttpRemoteConfig() {
     {
         std::lock_guard lock(cancelMutex_);
@@ -266,6 +269,7 @@ HttpRemoteConfig::Outcome HttpRemoteConfig::fetch(const std::string& body) {
     }
     return out;
 }
+#endif
 
 void HttpRemoteConfig::fallBackToCache(Outcome& out) const {
     out.origin = ConfigOrigin::Default;

@@ -5,6 +5,10 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -27,6 +31,10 @@ bool hasUsableInterface(const ifaddrs* list) {
 }
 
 bool isNetworkReachable() {
+#ifdef __EMSCRIPTEN__
+    // The page has no interface list; the browser's own opinion is the nearest thing.
+    return EM_ASM_INT({ return (typeof navigator === "undefined" || navigator.onLine !== false) ? 1 : 0; }) != 0;
+#endif
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) {
         logError(std::string("Could not list network interfaces: ") + std::strerror(errno));

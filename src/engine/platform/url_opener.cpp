@@ -1,9 +1,13 @@
 #include "engine/platform/url_opener.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cctype>
 #include <cerrno>
@@ -28,6 +32,31 @@ bool isOpenableUrl(std::string_view url) {
 
 UrlOpener::UrlOpener(std::string program) : program_(std::move(program)) {}
 
+#ifdef __EMSCRIPTEN__
+// clang-format off
+EM_JS(int, zv_open_in_new_tab, (const char* url), {
+    try {
+        window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+// clang-format on
+
+// In the browser an address opens in a new tab, cut off from the game's page (noopener). The
+// address reaches the page as a string argument, never as code. False when the browser
+// refused (a pop-up blocker: the call must come from the player's click).
+bool UrlOpener::open(const std::string& url) {
+    if (!isOpenableUrl(url)) {
+        logError("Refused to open address (only http, https and market are allowed): " + url);
+        return false;
+    }
+    const int opened = zv_open_in_new_tab(url.c_str());
+    if (!opened) logError("The browser did not open " + url);
+    return opened != 0;
+}
+#else
 bool UrlOpener::open(const std::string& url) {
     if (!isOpenableUrl(url)) {
         logError("Refused to open address (only http, https and market are allowed): " + url);
@@ -88,5 +117,6 @@ bool UrlOpener::open(const std::string& url) {
     }).detach();
     return true;
 }
+#endif
 
 }  // namespace engine

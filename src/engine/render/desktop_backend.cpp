@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/font.h"
+#include "engine/render/gl_dialect.h"
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprites.h"
@@ -64,7 +68,8 @@ std::string padButtonName(int b) {
     }
 }
 
-std::unique_ptr<DesktopBackend> DesktopBackend::create(World& world, glm::ivec2 size, bool hidden, std::string* error) {
+std::unique_ptr<DesktopBackend> DesktopBackend::create(World& world, glm::ivec2 size, bool hidden, std::string* error,
+                                                       bool gles) {
     auto fail = [&](std::string text) -> std::unique_ptr<DesktopBackend> {
         if (error) *error = std::move(text);
         return nullptr;
@@ -78,8 +83,15 @@ std::unique_ptr<DesktopBackend> DesktopBackend::create(World& world, glm::ivec2 
     // first frame would otherwise rasterize on its own time. Joined when create() returns.
     // The bold face's printable ASCII (what widget labels use) gets its distance fields made
     // on a second helper, about 0.33 ms per glyph.
-    auto warmGuarded = [](const char* what, auto work) {
-        return std::async(std::launch::async, [what, work] {
+    // The browser build has no threads: there the work is left to the first frame.
+#ifdef __EMSCRIPTEN__
+    constexpr auto kWarmPolicy = std::launch::deferred;
+    gles = true;  // WebGL 2
+#else
+    constexpr auto kWarmPolicy = std::launch::async;
+#endif
+    auto warmGuarded = [kWarmPolicy](const char* what, auto work) {
+        return std::async(kWarmPolicy, [what, work] {
             try {
                 work();
             } catch (const std::exception& e) {
@@ -104,8 +116,8 @@ std::unique_ptr<DesktopBackend> DesktopBackend::create(World& world, glm::ivec2 
         logInfo(std::string("render: no gamepad support: ") + SDL_GetError());
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     // A shown window is drawn into directly (see Renderer::setDrawIntoWindow) and needs depth;
     // a hidden one may have no usable pixels, so the renderer keeps its own buffers there.
@@ -116,16 +128,24 @@ std::unique_ptr<DesktopBackend> DesktopBackend::create(World& world, glm::ivec2 
     b->window_ = SDL_CreateWindow("Zavtik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
     if (!b->window_) return fail(std::string("window: ") + SDL_GetError());
     b->context_ = SDL_GL_CreateContext(b->window_);
-    if (!b->context_) return fail(std::string("OpenGL 3.3 core context: ") + SDL_GetError());
+    const gl::Dialect dialect = gles ? gl::Dialect::Es30 : gl::Dialect::Core33;
+    if (!b->context_) return fail(std::string(gl::dialectName(dialect)) + " context: " + SDL_GetError());
     SDL_GL_MakeCurrent(b->window_, static_cast<SDL_GLContext>(b->context_));
-    if (epoxy_gl_version() < 33) return fail("OpenGL 3.3 is not available");
+    if (gles ? epoxy_is_desktop_gl() || epoxy_gl_version() < 30 : epoxy_gl_version() < 33)
+        return fail(std::string(gl::dialectName(dialect)) + " is not available");
+    gl::setDialect(dialect);
     int depthBits = 0;
     if (drawIntoWindow && (SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits) != 0 || depthBits < 16))
         drawIntoWindow = false;  // no depth in the window: draw offscreen and copy
 
     const char* driver = SDL_GetCurrentVideoDriver();
     bool offscreen = driver && std::strcmp(driver, "offscreen") == 0;
+#ifdef __EMSCRIPTEN__
+    b->vsync_ = true;  // the page's animation frames pace the loop
+    (void)offscreen;
+#else
     b->vsync_ = SDL_GL_SetSwapInterval(1) == 0 && !offscreen && !hidden;
+#endif
 
     b->refreshSize(world);
     try {
@@ -137,6 +157,7 @@ std::unique_ptr<DesktopBackend> DesktopBackend::create(World& world, glm::ivec2 
         return fail(std::string("renderer: ") + e.what());
     }
     logInfo(std::string("render: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
+            (gles ? std::string(gl::dialectName(dialect)) + ", " : std::string()) +
             std::to_string(b->drawable_.x) + "x" + std::to_string(b->drawable_.y) + (b->vsync_ ? ", vsync" : ""));
     return b;
 }
@@ -156,6 +177,21 @@ Renderer* DesktopBackend::renderer() const { return rendererAlive_.expired() ? n
 
 void DesktopBackend::refreshSize(World& world) {
     int w = 0, h = 0;
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas (CSS pixels); the drawing buffer follows it in device pixels.
+    double cssW = 0, cssH = 0;
+    if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) == EMSCRIPTEN_RESULT_SUCCESS && cssW > 0 && cssH > 0) {
+        const double ratio = emscripten_get_device_pixel_ratio();
+        w = static_cast<int>(std::lround(cssW * ratio));
+        h = static_cast<int>(std::lround(cssH * ratio));
+        int cw = 0, ch = 0;
+        emscripten_get_canvas_element_size("#canvas", &cw, &ch);
+        if (cw != w || ch != h) emscripten_set_canvas_element_size("#canvas", w, h);
+        drawable_ = {w, h};
+        world.input().setScreenSize(glm::vec2(drawable_));
+        return;
+    }
+#endif
     SDL_GL_GetDrawableSize(window_, &w, &h);
     if (w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
     drawable_ = {std::max(1, w), std::max(1, h)};
@@ -293,6 +329,9 @@ bool DesktopBackend::handleEvent(const SDL_Event& e, World& world) {
 
 bool DesktopBackend::pumpEvents(World& world) {
     bool running = true;
+#ifdef __EMSCRIPTEN__
+    refreshSize(world);  // the page may have changed the canvas without a window event
+#endif
     SDL_Event e;
     while (SDL_PollEvent(&e))
         if (!handleEvent(e, world)) running = false;
@@ -309,6 +348,7 @@ void DesktopBackend::present() {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     SDL_GL_SwapWindow(window_);
+#ifndef __EMSCRIPTEN__  // the browser shows the frame when the frame callback returns
     // At most one frame in flight: wait until the previous one is drawn (it nearly always is).
     // Without this the main thread runs ahead of the software rasterizer and llvmpipe keeps
     // a second frame's worth of buffers (about 50 MB) alive.
@@ -317,6 +357,7 @@ void DesktopBackend::present() {
         glDeleteSync(static_cast<GLsync>(inFlight_));
     }
     inFlight_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+#endif
 }
 
 std::vector<std::uint8_t> DesktopBackend::readPixels() const {
@@ -349,8 +390,9 @@ bool DesktopBackend::fullscreen() const {
     return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
-std::unique_ptr<Backend> makeDesktopBackend(World& world, glm::ivec2 size, bool hidden, std::string* error) {
-    return DesktopBackend::create(world, size, hidden, error);
+std::unique_ptr<Backend> makeDesktopBackend(World& world, glm::ivec2 size, bool hidden, std::string* error,
+                                            bool gles) {
+    return DesktopBackend::create(world, size, hidden, error, gles);
 }
 
 }  // namespace engine

@@ -23,8 +23,10 @@ class World;
 class DesktopBackend : public Backend {
 public:
     // The window (hidden: never shown, for offscreen screenshots) and its context; adds a
-    // RenderWorld and a Renderer to the world. nullptr with *error set on failure.
-    static std::unique_ptr<DesktopBackend> create(World& world, glm::ivec2 size, bool hidden, std::string* error);
+    // RenderWorld and a Renderer to the world. nullptr with *error set on failure. gles asks
+    // for an OpenGL ES 3.0 context instead of 3.3 core (the browser build always uses ES).
+    static std::unique_ptr<DesktopBackend> create(World& world, glm::ivec2 size, bool hidden, std::string* error,
+                                                  bool gles = false);
     ~DesktopBackend() override;
     DesktopBackend(const DesktopBackend&) = delete;
     DesktopBackend& operator=(const DesktopBackend&) = delete;
@@ -70,7 +72,8 @@ private:
 };
 
 // The runtime's entry point: the desktop backend as a plain Backend.
-std::unique_ptr<Backend> makeDesktopBackend(World& world, glm::ivec2 size, bool hidden, std::string* error);
+std::unique_ptr<Backend> makeDesktopBackend(World& world, glm::ivec2 size, bool hidden, std::string* error,
+                                            bool gles = false);
 
 // The input name of an SDL key ("Left", "A", "Space", "Return", "F11"...).
 std::string keyName(int sdlKeycode);

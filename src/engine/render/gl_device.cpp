@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/render/gl_dialect.h"
+
 namespace engine::gl {
 namespace {
 
@@ -146,7 +148,9 @@ void main() {
 
 GLuint compile(GLenum type, const char* src) {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
+    const std::string text = shaderSource(src, dialect());
+    const char* lines = text.c_str();
+    glShaderSource(s, 1, &lines, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -307,7 +311,17 @@ GLuint Device::texture(const TexturePtr& t) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const bool mask = t->format() == Texture::Format::R8;
     const bool mips = t->linearFilter && !mask;
-    if (mips) {
+    // GLES 3 has no whole-swizzle call and WebGL 2 no swizzles at all: there a mask is sent
+    // as the white-with-alpha texture the desktop's swizzle makes of it.
+    const bool expandMask = mask && dialect() == Dialect::Es30;
+    if (expandMask) {
+        std::vector<std::uint8_t> rgba(t->pixels().size() * 4, 255);
+        for (std::size_t i = 0; i < t->pixels().size(); ++i) rgba[i * 4 + 3] = t->pixels()[i];
+        if (fresh || e.width != t->width() || e.height != t->height())
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        else
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width(), t->height(), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    } else if (mips) {
         uploadWithMipmaps(*t);
     } else if (fresh || e.width != t->width() || e.height != t->height()) {
         glTexImage2D(GL_TEXTURE_2D, 0, mask ? GL_R8 : GL_RGBA8, t->width(), t->height(), 0, mask ? GL_RED : GL_RGBA,
@@ -323,7 +337,7 @@ GLuint Device::texture(const TexturePtr& t) {
     GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    if (mask) {
+    if (mask && !expandMask) {
         // A single-channel texture is a coverage mask: white with that alpha.
         const GLint swz[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
         glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swz);

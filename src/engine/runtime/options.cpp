@@ -61,6 +61,8 @@ RuntimeOptions parseCommandLine(int argc, char** argv) {
             o.help = true;
         } else if (opt == "--headless") {
             o.headless = true;
+        } else if (opt == "--gles") {
+            o.gles = true;
         } else if (opt == "--data-dir") {
             o.dataDir = a.value(opt, "a directory");
             if (o.dataDir.empty()) throw UsageError("--data-dir expects a directory, got ''");
@@ -97,6 +99,7 @@ std::string usageText() {
     return "Usage: zavtik [options]\n"
            "  --headless          no window, no audio device, simulated clocks (needs --frames\n"
            "                      or a script with a quit line)\n"
+           "  --gles              draw through an OpenGL ES 3.0 context (the browser's dialect)\n"
            "  --data-dir DIR      where the settings store and service caches live\n"
            "  --frames N          stop after N frames\n"
            "  --fps N             frame rate cap, and the simulated rate when headless (default 60)\n"

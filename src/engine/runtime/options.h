@@ -18,6 +18,7 @@ public:
 struct RuntimeOptions {
     bool help = false;
     bool headless = false;
+    bool gles = false;                   // an OpenGL ES 3.0 context, as the browser has
     std::string dataDir;                 // empty: the per-user dir (or in memory when headless)
     std::optional<std::int64_t> frames;  // stop after this many frames
     int fps = 60;

@@ -7,6 +7,9 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "engine/audio/audio_system.h"
 #include "engine/core/delegate.h"
@@ -94,7 +97,7 @@ RuntimeHooks& runtimeHooks() {
         RuntimeHooks h;
         h.makeDesktopBackend = [](World& world, const BackendRequest& r) -> std::unique_ptr<Backend> {
             std::string error;
-            auto backend = makeDesktopBackend(world, r.size, r.offscreen, &error);
+            auto backend = makeDesktopBackend(world, r.size, r.offscreen, &error, r.gles);
             if (!backend) logError("Window: " + error);
             return backend;
         };
@@ -149,6 +152,7 @@ Runtime::Runtime(RuntimeOptions options, RuntimeHooks hooks) : options_(std::mov
         request.size = options_.size;
         request.fps = options_.fps;
         request.offscreen = options_.headless;
+        request.gles = options_.gles;
         if (request.offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 0);
         backend_ = hooks_.makeDesktopBackend(*world_, request);
         if (!backend_ && !options_.headless) logError("Could not open a window; running headless");
@@ -380,9 +384,27 @@ void Runtime::finish() {
 
 int Runtime::run() {
     start();
+#ifdef __EMSCRIPTEN__
+    // The browser owns the loop: the same step once per animation frame, and back to the page
+    // in between. run() returns at once; the runtime lives on (runMain keeps it for the page).
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            auto* runtime = static_cast<Runtime*>(self);
+            try {
+                if (runtime->step()) return;
+                runtime->finish();
+            } catch (const std::exception& e) {
+                logError(std::string("runtime frame: ") + e.what());
+                return;
+            }
+            emscripten_cancel_main_loop();
+        },
+        this, 0, false);
+#else
     while (step()) {
     }
     finish();
+#endif
     return 0;
 }
 
@@ -414,7 +436,12 @@ int runMain(int argc, char** argv, const std::function<void(Runtime&)>& setupGam
         return 2;
     }
     try {
+#ifdef __EMSCRIPTEN__
+        // The frame loop outlives main in the browser: the runtime stays until the page goes.
+        Runtime& runtime = *new Runtime(std::move(options));
+#else
         Runtime runtime(std::move(options));
+#endif
         runtime.setScript(std::move(script));
         if (setupGame) setupGame(runtime);
         return runtime.run();

@@ -31,6 +31,7 @@ struct BackendRequest {
     glm::ivec2 size{540, 960};  // wanted drawable size in pixels
     int fps = 60;
     bool offscreen = false;     // headless screenshots: no visible window
+    bool gles = false;          // an OpenGL ES 3.0 context instead of 3.3 core
     std::string title = "Zavtik";
 };
 

@@ -1,6 +1,9 @@
 #include "engine/store/settings_store.h"
 
 #include <sqlite3.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <cstdlib>
 #include <ctime>
@@ -169,7 +172,12 @@ sqlite3* openDb(const std::string& file, bool inMemory) {
             // cache at least) before the set returns, so every acknowledged write survives a kill of
             // the process; only a power loss or kernel crash can lose the last few, and even then
             // the database stays consistent. FULL costs about 5x per write for that case alone.
+#ifdef __EMSCRIPTEN__
+            // The browser's file system has no shared memory for a WAL: a rollback journal.
+            queryText(db, "PRAGMA journal_mode = DELETE");
+#else
             queryText(db, "PRAGMA journal_mode = WAL");
+#endif
             exec(db, "PRAGMA synchronous = NORMAL");
         }
         if (empty) createSchema(db);
@@ -261,6 +269,9 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const fs::path& dir) {
         const fs::path aside = moveAside(file, failure.why, failure.unwritable ? ".unwritable-" : ".corrupt-");
         logError("Settings store " + file.string() + (failure.unwritable ? " cannot be written (" : " was unreadable (") +
                  failure.why + "); moved aside to " + aside.string() + "; starting from defaults");
+#ifdef __EMSCRIPTEN__
+        EM_ASM({ if (Module.zvPersist) Module.zvPersist(); });
+#endif
     }
     try {
         return std::unique_ptr<SettingsStore>(new SettingsStore(openDb(file.string(), false), file));
@@ -356,12 +367,20 @@ void SettingsStore::setInts(std::initializer_list<std::pair<std::string_view, st
         if (rc == SQLITE_OK) rc = sqlite3_step(upsert_);
         if (rc != SQLITE_DONE) return fail(key);
     }
-    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) fail("COMMIT");
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("COMMIT");
+#ifdef __EMSCRIPTEN__
+    if (!path_.empty()) EM_ASM({ if (Module.zvPersist) Module.zvPersist(); });  // see write()
+#endif
 }
 
 void SettingsStore::write(std::string_view key, int rc, const char* what) {
     if (rc == SQLITE_OK) rc = bindText(upsert_, 1, key);
     if (rc == SQLITE_OK) rc = sqlite3_step(upsert_);
+#ifdef __EMSCRIPTEN__
+    // In the browser the file lives in the page's memory; the page copies it to IndexedDB
+    // (web/shell.js, zvPersist) after every write, and after moving a bad file aside.
+    if (rc == SQLITE_DONE && !path_.empty()) EM_ASM({ if (Module.zvPersist) Module.zvPersist(); });
+#endif
     if (rc == SQLITE_DONE) return;
     logError("Settings store " + (path_.empty() ? std::string("(in memory)") : path_.string()) + ": " + what +
              " \"" + std::string(key) + "\" was not saved: " + sqlite3_errmsg(db_));

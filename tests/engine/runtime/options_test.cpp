@@ -34,6 +34,8 @@ TEST(Options, DefaultsAndEveryOption) {
     EXPECT_EQ(o.screenshotFile, "shot.png");
     EXPECT_EQ(o.logFile, "run.log");
     EXPECT_TRUE(parse({"--help"}).help);
+    EXPECT_FALSE(d.gles);
+    EXPECT_TRUE(parse({"--gles"}).gles);
 }
 
 TEST(Options, BadLinesNameTheOptionAndWhatItExpects) {
