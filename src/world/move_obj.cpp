@@ -5,6 +5,14 @@
 
 namespace zavtik {
 
+void sleepWhenFar(engine::SceneObject& o) {
+    auto* tw = o.world().subsystem<engine::Tweens>();
+    if (!tw) return;
+    if (!tw->wakeZoneCentre().alive())
+        if (auto* camera = o.world().mainCamera()) tw->setWakeZone(camera->handle(), kWakeDistance);
+    tw->sleepWhenFar(o);
+}
+
 void MoveObj::onFirstFrame() {
     switch (obstacleType) {
         case ObstacleType::Round: myTask = [this] { SpikeBlead(); }; break;
@@ -18,7 +26,10 @@ void MoveObj::onFirstFrame() {
         case ObstacleType::Careat:
         case ObstacleType::Barrier: break;
     }
-    if (myTask) myTask();
+    if (myTask) {
+        myTask();
+        sleepWhenFar(object());
+    }
 }
 
 void MoveObj::SpikeBlead() {

@@ -11,6 +11,17 @@
 
 namespace zavtik {
 
+// How far from the camera an obstacle's motion stays awake. The fog makes everything 150 units
+// or more from the camera the fog colour, which is also the sky's (the renderer's fogEnd), and
+// no moving part of an obstacle reaches farther than 10 units from where its motion started;
+// so an obstacle asleep beyond 160 units is never seen, and it is brought up to date before
+// it can be. Behind the camera the same distance applies.
+inline constexpr float kWakeDistance = 160.0f;
+
+// Lets the motion of `o` sleep while it is farther than kWakeDistance from the main camera
+// (see engine::Tweens, "sleeping"); call it once its first tween has started.
+void sleepWhenFar(engine::SceneObject& o);
+
 class MoveObj : public engine::Component {
 public:
     // --- fields, in declaration order

@@ -1,6 +1,7 @@
 #include "world/round.h"
 
 #include "engine/tween/tweens.h"
+#include "world/move_obj.h"
 
 namespace zavtik {
 
@@ -12,6 +13,7 @@ void Round::onFirstFrame() {
         .ease(engine::Ease::Linear)
         .loops(-1, engine::LoopType::Incremental)
         .bindTo(*this);
+    sleepWhenFar(object());
 }
 
 }  // namespace zavtik

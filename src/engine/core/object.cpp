@@ -153,44 +153,76 @@ glm::vec3 toEulerZXY(glm::quat q) {
 }
 }  // namespace
 
-glm::vec3 SceneObject::localEulerAngles() const { return toEulerZXY(localRotation_); }
+glm::vec3 SceneObject::localEulerAngles() const {
+    awaken();
+    return toEulerZXY(localRotation_);
+}
 void SceneObject::setLocalEulerAngles(glm::vec3 degrees) {
+    awaken();
     localRotation_ = fromEulerZXY(degrees);
     touched();
 }
 glm::vec3 SceneObject::eulerAngles() const { return toEulerZXY(rotation()); }
 void SceneObject::setEulerAngles(glm::vec3 degrees) { setRotation(fromEulerZXY(degrees)); }
 
-glm::mat4 SceneObject::localMatrix() const {
+glm::mat4 SceneObject::rawLocalMatrix() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
     m *= glm::mat4_cast(localRotation_);
     return glm::scale(m, localScale_);
 }
 
+glm::mat4 SceneObject::localMatrix() const {
+    awaken();
+    return rawLocalMatrix();
+}
+
+const glm::mat4& SceneObject::cachedWorld() const {
+    if (!worldValid_) {
+        worldCache_ = parent_ ? parent_->cachedWorld() * rawLocalMatrix() : rawLocalMatrix();
+        worldValid_ = true;
+    }
+    return worldCache_;
+}
+
+void SceneObject::invalidateWorld() {
+    if (!worldValid_) return;  // and so none below is valid either
+    worldValid_ = false;
+    for (auto* c : children_) c->invalidateWorld();
+}
+
 glm::mat4 SceneObject::worldMatrix() const {
-    return parent_ ? parent_->worldMatrix() * localMatrix() : localMatrix();
+    // Sleeping motions on the way up come up to date first (and invalidate what they move).
+    for (const SceneObject* p = this; p; p = p->parent_) p->awaken();
+    return cachedWorld();
 }
 
 glm::vec3 SceneObject::position() const {
+    awaken();
     return parent_ ? glm::vec3(parent_->worldMatrix() * glm::vec4(localPosition_, 1.0f)) : localPosition_;
 }
 
 void SceneObject::setPosition(glm::vec3 world) {
+    awaken();
     localPosition_ = parent_ ? glm::vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1.0f)) : world;
     touched();
 }
 
 glm::quat SceneObject::rotation() const {
+    awaken();
     return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
 }
 
 void SceneObject::setRotation(glm::quat world) {
+    awaken();
     world = glm::normalize(world);
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
     touched();
 }
 
-glm::vec3 SceneObject::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+glm::vec3 SceneObject::lossyScale() const {
+    awaken();
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
 
 glm::vec3 SceneObject::forward() const { return rotation() * glm::vec3(0, 0, 1); }
 glm::vec3 SceneObject::right() const { return rotation() * glm::vec3(1, 0, 0); }
@@ -220,6 +252,7 @@ void SceneObject::lookAt(glm::vec3 target, glm::vec3 worldUp) {
 }
 
 void SceneObject::touched() {
+    invalidateWorld();
     if (!poseListed_ && !destroyed_) world_->notePoseChanged(*this);
 }
 

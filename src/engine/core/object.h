@@ -15,6 +15,18 @@
 namespace engine {
 
 class World;
+class SceneObject;
+
+// Something that lets an object's pose fall behind while no one looks at it (a motion put to
+// sleep far from the camera). Every read or write of a sleeping object's pose asks it to bring
+// the object up to date first, so no reader can tell the object slept.
+class PoseSleeper {
+public:
+    virtual void catchUp(SceneObject& object) = 0;
+
+protected:
+    ~PoseSleeper() = default;
+};
 
 class SceneObject {
 public:
@@ -54,18 +66,30 @@ public:
     bool isDescendantOf(const SceneObject& other) const;
 
     // --- pose (rotations are quaternions; Euler helpers are in degrees, applied Z, X, then Y)
-    glm::vec3 localPosition() const { return localPosition_; }
+    glm::vec3 localPosition() const {
+        awaken();
+        return localPosition_;
+    }
     void setLocalPosition(glm::vec3 p) {
+        awaken();
         localPosition_ = p;
         touched();
     }
-    glm::quat localRotation() const { return localRotation_; }
+    glm::quat localRotation() const {
+        awaken();
+        return localRotation_;
+    }
     void setLocalRotation(glm::quat q) {
+        awaken();
         localRotation_ = glm::normalize(q);
         touched();
     }
-    glm::vec3 localScale() const { return localScale_; }
+    glm::vec3 localScale() const {
+        awaken();
+        return localScale_;
+    }
     void setLocalScale(glm::vec3 s) {
+        awaken();
         localScale_ = s;
         touched();
     }
@@ -136,12 +160,26 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     void removeComponent(Component& c);  // destroys it now
 
+    // --- sleeping (see PoseSleeper): the object, or one above it, has a motion that is asleep.
+    // The renderer skips sleeping objects (they sleep only where the camera cannot see them).
+    bool asleep() const { return sleeper_ != nullptr; }
+    PoseSleeper* sleeper() const { return sleeper_; }
+    void setSleeper(PoseSleeper* s) { sleeper_ = s; }
+
 private:
     friend class World;
     friend class Component;
     void attach(std::unique_ptr<Component> c);
     void refreshActive(bool parentActive);
     void touched();  // the local pose changed
+    // The world matrix, kept until the pose of the object or of one above it changes.
+    const glm::mat4& cachedWorld() const;
+    glm::mat4 rawLocalMatrix() const;
+    void invalidateWorld();
+    void awaken() const {
+        if (sleeper_) [[unlikely]]
+            sleeper_->catchUp(const_cast<SceneObject&>(*this));
+    }
     template <class T>
     void collect(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;
@@ -160,6 +198,9 @@ private:
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
+    PoseSleeper* sleeper_ = nullptr;
+    mutable glm::mat4 worldCache_{1.0f};
+    mutable bool worldValid_ = false;  // false here means false for every descendant too
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyed_ = false;

@@ -270,6 +270,7 @@ private:
     std::vector<Component*> pendingCreate_;
     std::vector<Component*> pendingStart_;
     std::vector<Handle<SceneObject>> pendingDestroy_;
+    std::vector<Handle<SceneObject>> destroying_;  // the round being destroyed
     std::vector<std::unique_ptr<SceneObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     int buildDepth_ = 0;

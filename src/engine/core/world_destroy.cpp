@@ -80,10 +80,11 @@ void World::destroy(const Handle<SceneObject>& o) {
 
 void World::runDeferredDestroys() {
     for (int round = 0; round < 16 && !pendingDestroy_.empty(); ++round) {
-        auto list = std::move(pendingDestroy_);
-        pendingDestroy_.clear();
-        for (auto& h : list)
+        // Two lists that trade places keep their storage: no allocation once they have grown.
+        destroying_.swap(pendingDestroy_);
+        for (auto& h : destroying_)
             if (auto* o = h.get()) destroyNow(*o);
+        destroying_.clear();
     }
 }
 

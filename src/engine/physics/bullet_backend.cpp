@@ -49,8 +49,19 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
     return a->trigger || b->trigger || a->body || b->body;
 }
 
+btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
 PhysicsBackend::PhysicsBackend() {
     world.setForceUpdateAllAabbs(false);
+    // The standing set is rebuilt top-down after each burst of insertions (see fixedStep), so it
+    // needs no incremental re-balancing: by default a hundredth of its leaves is re-inserted every
+    // step, which on a long level is most of a step's cost. One leaf a step, as for the moving set.
+    broadphase.m_fupdates = 0;
     world.getPairCache()->setOverlapFilterCallback(&filter);
     world.getSolverInfo().m_splitImpulse = true;
 }

@@ -121,8 +121,14 @@ struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+// Pools for contact manifolds and pair algorithms sized for a lane runner: a few dozen pairs
+// touch at once (the runner, the coins and blades near it). Bullet's default of 4,096 of each
+// reserves about 4 MB up front; past the pool it allocates from the heap, so a busier scene
+// still works.
+btDefaultCollisionConstructionInfo poolSizes();
+
 struct PhysicsBackend {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

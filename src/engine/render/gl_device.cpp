@@ -1,5 +1,7 @@
 #include "engine/render/gl_device.h"
 
+#include <string>
+
 #include <algorithm>
 #include <cstddef>
 #include <stdexcept>
@@ -236,19 +238,26 @@ void stream(GLuint vao, GLuint vbo, std::size_t& capacity, const void* data, std
 }  // namespace
 
 Device::Device() {
+    auto locate = [](MeshProgram& m) {
+        m.viewProj = glGetUniformLocation(m.id, "uViewProj");
+        m.color = glGetUniformLocation(m.id, "uColor");
+        m.tex = glGetUniformLocation(m.id, "uTex");
+        m.uvTransform = glGetUniformLocation(m.id, "uUvTransform");
+        m.lit = glGetUniformLocation(m.id, "uLit");
+        m.lightDir = glGetUniformLocation(m.id, "uLightDir");
+        m.lightColor = glGetUniformLocation(m.id, "uLightColor");
+        m.ambient = glGetUniformLocation(m.id, "uAmbient");
+        m.fogColor = glGetUniformLocation(m.id, "uFogColor");
+        m.fogRange = glGetUniformLocation(m.id, "uFogRange");
+        m.cameraPos = glGetUniformLocation(m.id, "uCameraPos");
+    };
     mesh_.id = link(kMeshVs, kMeshFs);
-    auto& m = mesh_;
-    m.viewProj = glGetUniformLocation(m.id, "uViewProj");
-    m.color = glGetUniformLocation(m.id, "uColor");
-    m.tex = glGetUniformLocation(m.id, "uTex");
-    m.uvTransform = glGetUniformLocation(m.id, "uUvTransform");
-    m.lit = glGetUniformLocation(m.id, "uLit");
-    m.lightDir = glGetUniformLocation(m.id, "uLightDir");
-    m.lightColor = glGetUniformLocation(m.id, "uLightColor");
-    m.ambient = glGetUniformLocation(m.id, "uAmbient");
-    m.fogColor = glGetUniformLocation(m.id, "uFogColor");
-    m.fogRange = glGetUniformLocation(m.id, "uFogRange");
-    m.cameraPos = glGetUniformLocation(m.id, "uCameraPos");
+    locate(mesh_);
+    std::string plain = kMeshFs;
+    const std::string fetch = "uColor * texture(uTex, vUv)";
+    if (auto at = plain.find(fetch); at != std::string::npos) plain.replace(at, fetch.size(), "uColor");
+    meshPlain_.id = link(kMeshVs, plain.c_str());
+    locate(meshPlain_);
 
     sprite_.id = link(kSpriteVs, kSpriteFs);
     sprite_.viewProj = glGetUniformLocation(sprite_.id, "uViewProj");

@@ -73,6 +73,9 @@ public:
     void collectGarbage();
 
     const MeshProgram& meshProgram() const { return mesh_; }
+    // The same shading for materials without a texture: no texture fetch (the white texture
+    // would multiply by exactly one).
+    const MeshProgram& plainMeshProgram() const { return meshPlain_; }
     const SpriteProgram& spriteProgram() const { return sprite_; }
     const UiProgram& uiProgram() const { return ui_; }
 
@@ -100,6 +103,7 @@ private:
     std::unordered_map<std::uint64_t, TextureEntry> textures_;
     std::unordered_map<std::uint64_t, MeshEntry> meshes_;
     MeshProgram mesh_;
+    MeshProgram meshPlain_;
     SpriteProgram sprite_;
     UiProgram ui_;
     GLuint instanceVbo_ = 0, spriteVao_ = 0, spriteVbo_ = 0, uiVao_ = 0, uiVbo_ = 0;

@@ -71,6 +71,9 @@ void ParticleSystem::spawn() {
     p.size = uniform(startSize);
     p.color = glm::mix(startColor, startColorAlt, uniform({0.0f, 1.0f}));
     p.rotation = uniform({0.0f, 6.2831853f});
+    // Room for the most it may hold, once: later bursts allocate nothing.
+    if (particles_.capacity() < static_cast<std::size_t>(std::max(1, maxParticles)))
+        particles_.reserve(static_cast<std::size_t>(std::max(1, maxParticles)));
     particles_.push_back(p);
 }
 

@@ -46,6 +46,12 @@ void pushQuad(std::vector<gl::SpriteVertex>& out, glm::vec3 c, glm::vec3 ax, glm
     out.insert(out.end(), {a, b, d, a, d, e});
 }
 
+bool asleepInHierarchy(const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+        if (p->asleep()) return true;
+    return false;
+}
+
 void setFog(GLint colorLoc, GLint rangeLoc, const Lighting& l, glm::vec3 fogColor) {
     glUniform3fv(colorLoc, 1, glm::value_ptr(fogColor));
     glUniform3f(rangeLoc, l.fogStart, l.fogEnd, l.fog ? 1.0f : 0.0f);
@@ -132,16 +138,27 @@ void Renderer::drawScene(Camera& camera, glm::ivec2 size) {
     const Frustum frustum(viewProj);
     const glm::vec3 fogColor = lighting.fogFollowsClearColor ? glm::vec3(camera.clearColor) : lighting.fogColor;
 
+    const bool fogHidesFar = lighting.fog && lighting.fogEnd > lighting.fogStart &&
+                             fogColor == glm::vec3(camera.clearColor);
     opaque_.clear();
     transparent_.clear();
     shadows_.clear();
     for (MeshRenderer* r : renderWorld_.meshRenderers()) {
         if (!r->mesh || !r->material || r->mesh->indices().empty()) continue;
+        // A sleeping motion sleeps only where the camera cannot see it; reading its pose would
+        // wake it.
+        if (asleepInHierarchy(r->object())) continue;
         glm::mat4 model = r->object().worldMatrix();
         glm::vec3 center{model[3]};
         float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                                 glm::length(glm::vec3(model[2]))});
         float radius = r->mesh->boundingRadius() * scale;
+        // Wholly beyond the fog's end it would come out in the fog colour, which is the clear
+        // colour: nothing to draw (its blob shadow fades out there too).
+        if (fogHidesFar && r->material->fog && glm::distance(center, camPos) - radius > lighting.fogEnd) {
+            ++stats_.meshesCulled;
+            continue;
+        }
         if (r->castShadow) {
             float ground = groundHeight ? groundHeight(center) : 0.0f;
             float h = std::max(0.0f, center.y - ground);
@@ -160,7 +177,7 @@ void Renderer::drawScene(Camera& camera, glm::ivec2 size) {
         }
         const Material& m = *r->material;
         float depth = glm::dot(center - camPos, camFwd);
-        (m.transparent ? transparent_ : opaque_).push_back({r, model, depth});
+        (m.transparent ? transparent_ : opaque_).push_back({r, model, depth, depth - radius});
     }
     std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
         if (a.renderer->mesh != b.renderer->mesh) return a.renderer->mesh->id() < b.renderer->mesh->id();
@@ -171,33 +188,45 @@ void Renderer::drawScene(Camera& camera, glm::ivec2 size) {
                      [](const Item& a, const Item& b) { return a.depth > b.depth; });
 
     const auto& mp = device_->meshProgram();
-    GLuint white = device_->texture(Sprites::texture("white"));
+    const auto& plain = device_->plainMeshProgram();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     // The view keeps +x on the screen's right, which mirrors the frame: fronts come out clockwise.
     glFrontFace(GL_CW);
-    glUseProgram(mp.id);
-    glUniformMatrix4fv(mp.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glm::vec3 ld = glm::length(lighting.direction) > 0 ? glm::normalize(lighting.direction) : glm::vec3(0, -1, 0);
-    glUniform3fv(mp.lightDir, 1, glm::value_ptr(ld));
-    glUniform3fv(mp.lightColor, 1, glm::value_ptr(lighting.color));
-    glUniform3fv(mp.ambient, 1, glm::value_ptr(lighting.ambient));
-    glUniform3fv(mp.cameraPos, 1, glm::value_ptr(camPos));
-    setFog(mp.fogColor, mp.fogRange, lighting, fogColor);
-    glUniform1i(mp.tex, 0);
+    // The frame's uniforms, once per program and frame.
+    const gl::MeshProgram* current = nullptr;
+    bool prepared[2] = {false, false};
+    auto use = [&](const gl::MeshProgram& p) {
+        if (current == &p) return;
+        current = &p;
+        glUseProgram(p.id);
+        bool& done = prepared[&p == &plain ? 1 : 0];
+        if (done) return;
+        done = true;
+        glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3fv(p.lightDir, 1, glm::value_ptr(ld));
+        glUniform3fv(p.lightColor, 1, glm::value_ptr(lighting.color));
+        glUniform3fv(p.ambient, 1, glm::value_ptr(lighting.ambient));
+        glUniform3fv(p.cameraPos, 1, glm::value_ptr(camPos));
+        setFog(p.fogColor, p.fogRange, lighting, fogColor);
+        glUniform1i(p.tex, 0);
+    };
     glActiveTexture(GL_TEXTURE0);
 
     // Runs of the same mesh and material go out as one instanced draw.
     auto drawRun = [&](const Item* first, std::size_t count) {
         const Material& m = *first->renderer->material;
         const gl::MeshBuffers& mb = device_->mesh(first->renderer->mesh);
-        glBindTexture(GL_TEXTURE_2D, m.mainTexture ? device_->texture(m.mainTexture) : white);
-        glUniform4fv(mp.color, 1, glm::value_ptr(m.color));
-        glUniform4f(mp.uvTransform, m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
-        glUniform1i(mp.lit, m.lit ? 1 : 0);
-        glUniform3f(mp.fogRange, lighting.fogStart, lighting.fogEnd, lighting.fog && m.fog ? 1.0f : 0.0f);
+        const gl::MeshProgram& p = m.mainTexture ? mp : plain;
+        use(p);
+        if (m.mainTexture) glBindTexture(GL_TEXTURE_2D, device_->texture(m.mainTexture));
+        glUniform4fv(p.color, 1, glm::value_ptr(m.color));
+        glUniform4f(p.uvTransform, m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
+        glUniform1i(p.lit, m.lit ? 1 : 0);
+        glUniform3f(p.fogRange, lighting.fogStart, lighting.fogEnd, lighting.fog && m.fog ? 1.0f : 0.0f);
         if (m.doubleSided)
             glDisable(GL_CULL_FACE);
         else
@@ -214,21 +243,29 @@ void Renderer::drawScene(Camera& camera, glm::ivec2 size) {
     auto drawItem = [&](const Item& it) { drawRun(&it, 1); };
 
     glDisable(GL_BLEND);
+    // Runs go out front to back by their nearest item, so that what stands in front is shaded
+    // first and what it hides fails the depth test instead of being shaded and covered.
+    runs_.clear();
     for (std::size_t i = 0; i < opaque_.size();) {
         std::size_t j = i + 1;
+        float nearest = opaque_[i].nearest;
         while (j < opaque_.size() && opaque_[j].renderer->mesh == opaque_[i].renderer->mesh &&
                opaque_[j].renderer->material == opaque_[i].renderer->material)
-            ++j;
-        drawRun(&opaque_[i], j - i);
+            nearest = std::min(nearest, opaque_[j++].nearest);
+        runs_.push_back({i, j - i, nearest});
         i = j;
     }
+    std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) {
+        return a.nearest != b.nearest ? a.nearest < b.nearest : a.first < b.first;
+    });
+    for (const Run& run : runs_) drawRun(&opaque_[run.first], run.count);
 
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     drawShadows(viewProj);
-    // drawShadows switched programs; back to the mesh program for transparent meshes.
-    glUseProgram(mp.id);
+    // drawShadows switched programs; transparent meshes pick theirs again.
+    current = nullptr;
     for (const Item& it : transparent_) {
         if (it.renderer->material->additive)
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);

@@ -62,8 +62,10 @@ public:
         int particles = 0;
         int shadows = 0;
         int uiVertices = 0;
+
     };
     const Stats& stats() const { return stats_; }
+
 
     glm::ivec2 frameSize() const { return frameSize_; }
     // The offscreen frame buffer holding the last drawn frame (0 before the first, and while
@@ -100,6 +102,7 @@ private:
     glm::ivec2 frameSize_{0}, fboSize_{0};
     bool drawIntoWindow_ = false;
     bool drawn_ = false;
+
     Stats stats_;
     std::uint64_t frames_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -108,7 +111,14 @@ private:
         MeshRenderer* renderer;
         glm::mat4 model;
         float depth;
+        float nearest;  // depth of its bounding sphere's nearest point
     };
+    // A run of opaque items with one mesh and material: one instanced draw.
+    struct Run {
+        std::size_t first, count;
+        float nearest;
+    };
+    std::vector<Run> runs_;
     struct Shadow {
         glm::vec3 position;
         float radius;

@@ -76,7 +76,7 @@ void appendFillTriangles(FillMethod method, float amount, int origin, bool clock
 }
 
 UiPainter::UiPainter(World& world, gl::Device& device)
-    : world_(world), device_(device), order_(world), white_(Sprites::texture("white")) {}
+    : world_(world), device_(device), white_(Sprites::texture("white")) {}
 
 UiPainter::~UiPainter() = default;
 
@@ -189,7 +189,11 @@ void UiPainter::drawText(const Rect& r, const Text& t, float scale) {
 void UiPainter::draw(glm::ivec2 screen, Renderer::Stats& stats) {
     ++frame_;
     stats_ = &stats;
-    auto order = order_.drawOrder();
+    if (auto* ui = world_.subsystem<UiSystem>())
+        ui->drawOrder(drawList_);
+    else
+        UiSystem(world_).drawOrder(drawList_);  // a world without UI events: find the canvases
+    const auto& order = drawList_;
     if (order.empty()) return;
     const auto& prog = device_.uiProgram();
     glUseProgram(prog.id);

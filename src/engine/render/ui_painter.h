@@ -42,7 +42,7 @@ private:
 
     World& world_;
     gl::Device& device_;
-    UiSystem order_;
+    std::vector<SceneObject*> drawList_;  // the frame's draw order, storage kept
     GlyphAtlas atlas_;
     TexturePtr white_;
     TexturePtr current_;

@@ -34,6 +34,8 @@ struct Tweens::Slot {
     bool paused = false;
     bool dead = false;
     bool eulerMode = false;  // rotation given in Euler degrees
+    bool asleep = false;     // held by its target's Sleeper, not in the active list
+    std::uint64_t serial = 0;
 
     float duration = 0;
     double delayLeft = 0;

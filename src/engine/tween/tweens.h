@@ -11,11 +11,20 @@
 // object is destroyed. An inactive target keeps its tweens ticking, the way designers expect
 // from a tween: a panel hidden right after it starts sliding home still arrives home.
 //
+// Sleeping: the tweens of an object marked with sleepWhenFar stop advancing while the object
+// is farther than the wake zone's radius from the zone's centre (the camera, for the game's
+// obstacles). A sleeping tween costs nothing per frame and writes no pose; the subsystem keeps
+// the frame times it missed and replays them, frame by frame, when the object comes back within
+// the radius or when anything reads or writes the pose of the object or of one below it (see
+// PoseSleeper). Replaying runs the same steps with the same times, completions and the tweens
+// they start included, so the object ends exactly where it would be had it never slept.
+//
 // Memory: tweens live in a pool (a vector of slots reused after a tween ends); creating a
 // tween may allocate (the pool, the callbacks, a shake's path), advancing never does.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -99,10 +108,45 @@ public:
     std::size_t tweensOf(const SceneObject& o) const;
     std::size_t poolSize() const { return pool_.size(); }
 
+    // --- sleeping (see the top of this file)
+    // Lets the tweens of `o` (not of its children) sleep while `o` is outside the wake zone;
+    // where `o` is now is where it counts as being from then on (a motion that stays within a
+    // few units of its start is meant). Call it when its first tween starts.
+    void sleepWhenFar(SceneObject& o);
+    // The zone where tweens stay awake: within `radius` of `centre`'s position. An empty centre
+    // (or one that was destroyed) wakes everything.
+    void setWakeZone(Handle<SceneObject> centre, float radius);
+    const Handle<SceneObject>& wakeZoneCentre() const { return zoneCentre_; }
+    float wakeZoneRadius() const { return zoneRadius_; }
+    // Off: nothing sleeps (what sleeping is compared with); everything asleep wakes now.
+    void setSleepingEnabled(bool on);
+    // Objects whose tweens sleep now.
+    std::size_t sleepingCount() const;
+    // Brings every sleeping object up to date; they sleep on.
+    void catchUpAll();
+
+    void objectDestroyed(SceneObject& object) override;
+
 private:
     friend class TweenHandle;
     enum class Kind : std::uint8_t { Position, Rotation, Scale, LookAt, Shake, Value };
     struct Slot;
+    // One object whose tweens may sleep.
+    struct Sleeper final : PoseSleeper {
+        Tweens* owner = nullptr;
+        Handle<SceneObject> target;
+        glm::vec3 where{0.0f};
+        bool asleep = false;
+        std::uint64_t since = 0;            // the first frame not yet advanced while asleep
+        std::vector<std::uint32_t> slots;   // its tweens while asleep, in creation order
+        void catchUp(SceneObject& object) override;
+    };
+    // Frame times, one entry per run of equal frames.
+    struct FrameTimes {
+        double scaled, unscaled;
+        std::uint64_t first;
+        std::uint64_t count;
+    };
 
     Slot& slot(std::uint32_t i) { return *pool_[i]; }
     // A new tween in a free slot; `out` is its slot (null with an empty handle for a destroyed target).
@@ -127,13 +171,43 @@ private:
     void completeNow(std::uint32_t index);
     void failed(std::uint32_t index, const char* what);
     void compact();
+    void release(std::uint32_t index);
+    void updateZone();
+    void fallAsleep(Sleeper& z);
+    void wakeUp(Sleeper& z);
+    // Replays the frames `z` missed up to and including `through` (none when through < since).
+    void replay(Sleeper& z, std::uint64_t through);
+    // The last frame whose times are known (the one advancing, inside advance()).
+    std::uint64_t lastFrame() const { return frame_ - 1; }
+    Sleeper* sleeperOf(const SceneObject& o) const;
+    void forgetSleeper(std::uint32_t i);
+    void trimLog();
 
     // Slots are held through pointers so that a callback creating tweens in the middle of
     // the frame never moves the slot being advanced.
     std::vector<std::unique_ptr<Slot>> pool_;
     std::vector<std::uint32_t> free_;    // released slots, reused first
-    std::vector<std::uint32_t> active_;  // slots in use, in creation order
+    std::vector<std::uint32_t> active_;  // slots in use and awake, in creation order
     bool advancing_ = false;
+    std::uint64_t serial_ = 0;  // creation order of slots
+
+    std::vector<std::unique_ptr<Sleeper>> sleepers_;
+    std::vector<std::uint32_t> freeSleepers_;
+    std::unordered_map<const SceneObject*, std::uint32_t> sleeperIndex_;  // by target
+    // Sleepers by where.z (rebuilt when one is added), and the ones awake: a frame looks only
+    // at those awake and at those within the zone's reach along z.
+    std::vector<std::uint32_t> byZ_;
+    bool byZDirty_ = false;
+    std::vector<std::uint32_t> awake_;
+    bool zoneWasOn_ = false;
+    Sleeper* replaying_ = nullptr;  // whose frames are being replayed
+    std::size_t sleeping_ = 0;
+    std::vector<FrameTimes> log_;  // frames from log_[logHead_].first on
+    std::size_t logHead_ = 0;
+    std::uint64_t frame_ = 1;      // frames begun, plus one (frame 0 never exists)
+    Handle<SceneObject> zoneCentre_;
+    float zoneRadius_ = 0.0f;
+    bool sleepingEnabled_ = true;
 };
 
 // The world's tween subsystem; throws MissingObjectError when it has none.

@@ -4,8 +4,16 @@
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
+
+void Canvas::onCreated() {
+    if (auto* ui = world().subsystem<UiSystem>()) ui->addCanvas(*this);
+}
+void Canvas::onDestroyed() {
+    if (auto* ui = world().subsystem<UiSystem>()) ui->removeCanvas(*this);
+}
 
 glm::vec2 Canvas::screenSize() const { return world().input().screenSize(); }
 

@@ -33,6 +33,11 @@ public:
     Rect rect() const;
     glm::vec2 toScreen(glm::vec2 canvasPoint) const { return canvasPoint * scaleFactor(); }
     glm::vec2 toCanvas(glm::vec2 screenPoint) const { return screenPoint / scaleFactor(); }
+
+protected:
+    // The UI subsystem keeps a list of canvases (so drawing never searches the world for them).
+    void onCreated() override;
+    void onDestroyed() override;
 };
 
 class UiRect : public Component {

@@ -1,6 +1,7 @@
 #include "engine/ui/ui_system.h"
 
 #include <algorithm>
+#include <array>
 
 namespace engine {
 namespace {
@@ -18,13 +19,54 @@ bool isTarget(const SceneObject& o) {
 }
 }  // namespace
 
+// Where an object is in tree order: the index of its root among the world's roots, then its
+// sibling index at each level down. Depth beyond 32 is not told apart.
+struct TreePlace {
+    std::array<std::size_t, 32> at{};
+    std::size_t depth = 0;
+    TreePlace(const World& w, const SceneObject& o) {
+        std::array<const SceneObject*, 32> chain{};
+        std::size_t n = 0;
+        for (const SceneObject* p = &o; p && n < chain.size(); p = p->parent()) chain[n++] = p;
+        const auto& roots = w.roots();
+        for (std::size_t i = n; i-- > 0;) {
+            const SceneObject* p = chain[i];
+            at[depth++] = p->parent() ? p->siblingIndex()
+                                      : static_cast<std::size_t>(std::find(roots.begin(), roots.end(), p) - roots.begin());
+        }
+    }
+    bool operator<(const TreePlace& b) const {
+        return std::lexicographical_compare(at.begin(), at.begin() + depth, b.at.begin(), b.at.begin() + b.depth);
+    }
+};
+
+UiSystem::UiSystem(World& world) : world_(world) {
+    for (auto* c : world_.findComponents<Canvas>()) addCanvas(*c);
+}
+
+void UiSystem::addCanvas(Canvas& c) {
+    if (std::find(canvases_.begin(), canvases_.end(), &c) == canvases_.end()) canvases_.push_back(&c);
+}
+
+void UiSystem::removeCanvas(Canvas& c) { std::erase(canvases_, &c); }
+
 std::vector<SceneObject*> UiSystem::drawOrder() const {
-    std::vector<Canvas*> canvases = world_.findComponents<Canvas>();
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
     std::vector<SceneObject*> out;
-    for (auto* c : canvases) walk(&c->object(), out);
+    drawOrder(out);
     return out;
+}
+
+void UiSystem::drawOrder(std::vector<SceneObject*>& out) const {
+    out.clear();
+    sorted_.clear();
+    for (Canvas* c : canvases_)
+        if (c->object().activeInHierarchy()) sorted_.push_back(c);
+    std::sort(sorted_.begin(), sorted_.end(), [this](Canvas* a, Canvas* b) {
+        if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
+        if (&a->object() == &b->object()) return false;
+        return TreePlace(world_, a->object()) < TreePlace(world_, b->object());
+    });
+    for (auto* c : sorted_) walk(&c->object(), out);
 }
 
 SceneObject* UiSystem::hitTest(glm::vec2 p) const {

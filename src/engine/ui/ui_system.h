@@ -14,7 +14,8 @@ namespace engine {
 class UiSystem : public Subsystem {
 public:
     const char* name() const override { return "UI"; }
-    explicit UiSystem(World& world) : world_(world) {}
+    // Picks up the canvases already in the world.
+    explicit UiSystem(World& world);
 
     void inputPhase(Input& input) override;
 
@@ -29,9 +30,18 @@ public:
 
     // Every UI object in drawing order (back to front), active ones only.
     std::vector<SceneObject*> drawOrder() const;
+    // The same into `out` (cleared first), which keeps its storage from frame to frame.
+    void drawOrder(std::vector<SceneObject*>& out) const;
+
+    // Called by canvases as they are created and destroyed: the draw order starts from these,
+    // so no frame walks the whole world to find them.
+    void addCanvas(Canvas& c);
+    void removeCanvas(Canvas& c);
 
 private:
     World& world_;
+    std::vector<Canvas*> canvases_;         // in creation order
+    mutable std::vector<Canvas*> sorted_;   // the frame's: by sort order, then tree order
     Handle<Button> pressed_;
 };
 

@@ -127,3 +127,34 @@ TEST(Scrollbar, ValueClampsAndRaisesOnChangeOnly) {
     EXPECT_EQ(seen, (std::vector<float>{0.5f, 1.0f}));
     EXPECT_FLOAT_EQ(s.value(), 0.2f);
 }
+
+namespace {
+// The draw order comes from the canvases the subsystem keeps: sort order first, then tree order
+// (not the order they were made in), inactive and destroyed canvases left out, nested ones
+// drawn with their parent and again on their own, as a walk of the whole world would give.
+TEST(UiDrawOrder, CanvasesBySortOrderThenTreeOrder) {
+    engine::World w;
+    auto& ui = w.addSubsystem<engine::UiSystem>(w);
+    auto canvas = [&](const char* name, int sort, SceneObject* parent = nullptr) -> SceneObject& {
+        auto& o = w.create(name, parent);
+        o.add<engine::Canvas>().sortOrder = sort;
+        return o;
+    };
+    auto& late = canvas("Late", 0);
+    auto& early = canvas("Early", 0);
+    early.setSiblingIndex(0);  // now before Late in the tree
+    auto& top = canvas("Top", 5);
+    auto& inner = canvas("Inner", 0, &late);
+    auto& hidden = canvas("Hidden", 0);
+    hidden.setActive(false);
+    auto& gone = canvas("Gone", -1);
+    w.destroyNow(gone);
+    w.create("Label", &early);
+
+    std::vector<std::string> names;
+    for (auto* o : ui.drawOrder()) names.push_back(o->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"Early", "Label", "Late", "Inner", "Inner", "Top"}));
+    (void)top;
+    (void)inner;
+}
+}  // namespace
