@@ -1,10 +1,45 @@
 # Two entry points: `make play` and `make test`. Everything else is plumbing.
+# `make test-release` and `make test-sanitize` build and test in their own build directories
+# (Release, and Debug under AddressSanitizer + UndefinedBehaviorSanitizer); CI runs all three.
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
+RELEASE_DIR ?= build-release
+DEBUG_DIR ?= build-debug
+SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+CTEST = ctest --output-on-failure -j $(JOBS) --timeout 300
 
-.PHONY: deps configure build play test bench clean
+SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+# Mesa closes its software GL driver (llvmpipe) when the GL display goes away, so at exit
+# LeakSanitizer could only call the driver's blocks "<unknown module>". The sanitizer build links
+# the driver into every executable, under its own soname through a link in the build directory,
+# which keeps it loaded to the end: its blocks stay reachable or at least carry its name
+# (tests/sanitizers/lsan.supp).
+GL_DRIVER ?= $(firstword $(wildcard /usr/lib/*/dri/swrast_dri.so))
+GL_DRIVER_DIR = $(CURDIR)/$(SANITIZE_DIR)/gl-driver
+GL_DRIVER_SONAME = $(shell objdump -p $(GL_DRIVER) 2>/dev/null | awk '/SONAME/ {print $$2}')
+GL_DRIVER_LINK = $(if $(GL_DRIVER),-Wl$(comma)-rpath$(comma)$(GL_DRIVER_DIR) \
+  -Wl$(comma)--push-state$(comma)--no-as-needed$(comma)$(GL_DRIVER)$(comma)--pop-state)
+comma := ,
+# Debug (-O0, asserts on): it builds about 40 % faster than -O1 and the suite is quick either way;
+# Release and RelWithDebInfo cover the optimised code.
+SANITIZE_CMAKE = -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS) $(GL_DRIVER_LINK)" \
+  -DCMAKE_SHARED_LINKER_FLAGS="$(SANITIZE_FLAGS)"
+# Any report fails its process (ASan and LSan exit non-zero; UBSan, not recoverable, ends it).
+# ASan and LSan reports also go to files under $(SANITIZE_DIR)/sanitizer-reports, and the run fails
+# if any is there, so a report from a child process (the game run by the end-to-end tests) fails it
+# whatever that test checks. (UBSan linked beside ASan ignores log_path and writes to stderr.)
+# The software driver is forced so that it is the one linked above, whatever GPU the machine has.
+SANITIZE_REPORTS = $(CURDIR)/$(SANITIZE_DIR)/sanitizer-reports
+SANITIZE_ENV = LIBGL_ALWAYS_SOFTWARE=1 \
+  ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1:check_initialization_order=1:strict_init_order=1:log_path=$(SANITIZE_REPORTS)/asan \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0
+
+.PHONY: deps configure build play test test-release test-debug test-sanitize bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -24,13 +59,37 @@ play: deps configure
 	./$(BUILD_DIR)/zavtik $(ARGS)
 
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	cd $(BUILD_DIR) && $(CTEST)
+
+# Release: every target with -O3 -DNDEBUG, then the whole suite.
+test-release: deps
+	cmake -S . -B $(RELEASE_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	cd $(RELEASE_DIR) && $(CTEST)
+
+# Debug without sanitizers; not part of CI (the sanitizer build is a Debug build too).
+test-debug: deps
+	cmake -S . -B $(DEBUG_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(DEBUG_DIR) -j $(JOBS)
+	cd $(DEBUG_DIR) && $(CTEST)
+
+# AddressSanitizer (with LeakSanitizer) + UndefinedBehaviorSanitizer, Debug.
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_DIR) $(GENERATOR) $(SANITIZE_CMAKE)
+	$(if $(GL_DRIVER_SONAME),mkdir -p $(GL_DRIVER_DIR) && ln -sfn $(GL_DRIVER) $(GL_DRIVER_DIR)/$(GL_DRIVER_SONAME))
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	rm -rf $(SANITIZE_REPORTS) && mkdir -p $(SANITIZE_REPORTS)
+	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) $(CTEST); rc=$$?; \
+	  if [ -n "$$(ls -A $(SANITIZE_REPORTS))" ]; then \
+	    for f in $(SANITIZE_REPORTS)/*; do echo "--- $$f"; cat "$$f"; done; \
+	    echo "Sanitizer reports: $$(ls $(SANITIZE_REPORTS) | wc -l) (in $(SANITIZE_REPORTS))"; exit 1; \
+	  fi; exit $$rc
 
 bench: build
 	./$(BUILD_DIR)/zavtik_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(RELEASE_DIR) $(DEBUG_DIR) $(SANITIZE_DIR)
 
 # ---- The browser build (WebAssembly, WebGL 2): docs/PERFORMANCE.md and web/README.md.
 WEB_BUILD_DIR ?= build-web

@@ -7,6 +7,11 @@ PACKAGES=(
   libsdl2-dev libepoxy-dev libglm-dev libbullet-dev libsqlite3-dev
   nlohmann-json3-dev libcpp-httplib-dev libssl-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the software GL driver the tests render with (offscreen, llvmpipe)
+  libgl1-mesa-dri libegl-mesa0
+  # sanitizer runtimes for `make test-sanitize` (they come with g++ 12; named so a slimmer
+  # toolchain still gets them)
+  libasan8 libubsan1
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
