@@ -201,14 +201,17 @@ void Tweens::setWakeZone(Handle<SceneObject> centre, float radius) {
 
 void Tweens::setSleepingEnabled(bool on) {
     sleepingEnabled_ = on;
-    if (!on && zoneWasOn_) {
-        for (auto& z : sleepers_)
-            if (z->asleep) wakeUp(*z);
-        awake_.clear();
-        for (std::uint32_t i = 0; i < sleepers_.size(); ++i)
-            if (sleepers_[i]->target) awake_.push_back(i);
-        zoneWasOn_ = false;
-    }
+    if (!on && zoneWasOn_) wakeAll();
+}
+
+// Everything wakes and the zone is off until it is switched on again.
+void Tweens::wakeAll() {
+    for (auto& z : sleepers_)
+        if (z->asleep) wakeUp(*z);
+    awake_.clear();
+    for (std::uint32_t i = 0; i < sleepers_.size(); ++i)
+        if (sleepers_[i]->target) awake_.push_back(i);
+    zoneWasOn_ = false;
 }
 
 std::size_t Tweens::sleepingCount() const { return sleeping_; }
@@ -254,14 +257,7 @@ void Tweens::forgetSleeper(std::uint32_t i) {
 void Tweens::updateZone() {
     SceneObject* centre = sleepingEnabled_ ? zoneCentre_.get() : nullptr;
     if (!centre) {
-        if (zoneWasOn_) {
-            for (auto& z : sleepers_)
-                if (z->asleep) wakeUp(*z);
-            awake_.clear();
-            for (std::uint32_t i = 0; i < sleepers_.size(); ++i)
-                if (sleepers_[i]->target) awake_.push_back(i);
-            zoneWasOn_ = false;
-        }
+        if (zoneWasOn_) wakeAll();
         log_.clear();
         logHead_ = 0;
         return;

@@ -175,6 +175,7 @@ private:
     void updateZone();
     void fallAsleep(Sleeper& z);
     void wakeUp(Sleeper& z);
+    void wakeAll();
     // Replays the frames `z` missed up to and including `through` (none when through < since).
     void replay(Sleeper& z, std::uint64_t through);
     // The last frame whose times are known (the one advancing, inside advance()).
