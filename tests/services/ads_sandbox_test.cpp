@@ -78,7 +78,7 @@ TEST(AdSandboxConfig, ADamagedFileNamesTheFileAndFieldAndKeepsTheDefaults) {
          0.3, 0.3},
         {"a network that is not an object", R"({"ravlo": 5, "admob": {"fill": 0.6}})", ": \"ravlo\" should be an object",
          0.6, 0.3},
-        {"unknown fields", R"({"admob": {"fil": 0.1}, "unity": {}})", ": unknown fields ignored: \"admob.fil\"", 1.0, 0.3},
+        {"unknown fields", R"({"admob": {"fil": 0.1}, "othernet": {}})", ": unknown fields ignored: \"admob.fil\"", 1.0, 0.3},
         {"missing fields", R"({"admob": {}})", "", 1.0, 0.3},
     };
     const auto path = std::filesystem::temp_directory_path() / ("zv-ads-sandbox-damaged-" + std::to_string(::getpid()) + ".json");
