@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/lib/game_setup.h"
+#include "setup/game_setup.h"
 #include "content/sound_effects.h"
 #include "devtools/dev_commands.h"
 #include "engine/runtime/runtime.h"

@@ -24,9 +24,9 @@ std::optional<long long> whole(std::string_view s) {
 
 int usage(const std::string& message) {
     std::fprintf(stderr,
-                 "zavtik: %s\n\nUsage: zavtik --validate-levels SPEC [--seed N]\n"
+                 "zavtik: %s\n\nUsage: zavtik --validate-levels LEVELS [--seed N]\n"
                  "       zavtik --level-report N --out FILE.png [--seed N]\n"
-                 "  SPEC: a level, a range or a list: 3, 1-8, 1-8,12,20-24 (levels 1 to %d)\n",
+                 "  LEVELS: a level, a range or a list: 3, 1-8, 1-8,12,20-24 (levels 1 to %d)\n",
                  message.c_str(), kMaxLevel);
     return 2;
 }
@@ -38,10 +38,10 @@ std::uint64_t seedFor(int level, const std::optional<std::uint64_t>& seed) {
 
 }  // namespace
 
-std::vector<int> parseLevelSpec(const std::string& spec) {
+std::vector<int> parseLevelList(const std::string& text) {
     std::vector<int> out;
-    if (spec.empty()) throw std::invalid_argument("expects levels like 1-8, got ''");
-    std::string_view rest = spec;
+    if (text.empty()) throw std::invalid_argument("expects levels like 1-8, got ''");
+    std::string_view rest = text;
     while (true) {
         std::size_t comma = rest.find(',');
         std::string_view item = rest.substr(0, comma);
@@ -103,7 +103,7 @@ std::optional<int> runDevCommand(int argc, char** argv) {
     if (validate) {
         std::vector<int> levels;
         try {
-            levels = parseLevelSpec(*validate);
+            levels = parseLevelList(*validate);
         } catch (const std::invalid_argument& e) {
             return usage(std::string("--validate-levels ") + e.what());
         }
@@ -123,7 +123,7 @@ std::optional<int> runDevCommand(int argc, char** argv) {
 
     std::vector<int> levels;
     try {
-        levels = parseLevelSpec(*report);
+        levels = parseLevelList(*report);
     } catch (const std::invalid_argument& e) {
         return usage(std::string("--level-report ") + e.what());
     }

@@ -1,8 +1,8 @@
 #pragma once
 // The designers' commands of the game binary:
-//   zavtik --validate-levels SPEC [--seed N]   the level bot plays each level; one line each
+//   zavtik --validate-levels LEVELS [--seed N]   the level bot plays each level; one line each
 //   zavtik --level-report N --out FILE.png [--seed N]
-// SPEC is a level, a range or a list of them: "3", "1-8", "1-8,12,20-24" (levels 1 to 9999,
+// LEVELS is a level, a range or a list of them: "3", "1-8", "1-8,12,20-24" (levels 1 to 9999,
 // at most 500 in all). Levels from 9 on are generated: each is played with the seed N when
 // given, else with its own number as the seed; hand-built ones with seed 1 unless given.
 #include <optional>
@@ -17,6 +17,6 @@ namespace zavtik::devtools {
 std::optional<int> runDevCommand(int argc, char** argv);
 
 // Throws std::invalid_argument with the reason.
-std::vector<int> parseLevelSpec(const std::string& spec);
+std::vector<int> parseLevelList(const std::string& text);
 
 }  // namespace zavtik::devtools

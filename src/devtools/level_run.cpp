@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/lib/game_setup.h"
+#include "setup/game_setup.h"
 #include "core/saved_keys.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"

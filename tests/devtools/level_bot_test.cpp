@@ -16,14 +16,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace zavtik::devtools;
 
-TEST(LevelSpec, ReadsLevelsRangesAndListsAndRefusesTheRest) {
-    EXPECT_EQ(parseLevelSpec("3"), (std::vector<int>{3}));
-    EXPECT_EQ(parseLevelSpec("1-4"), (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(parseLevelSpec("1-2,9,12-13"), (std::vector<int>{1, 2, 9, 12, 13}));
-    EXPECT_EQ(parseLevelSpec("9999").size(), 1u);
+TEST(LevelList, ReadsLevelsRangesAndListsAndRefusesTheRest) {
+    EXPECT_EQ(parseLevelList("3"), (std::vector<int>{3}));
+    EXPECT_EQ(parseLevelList("1-4"), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(parseLevelList("1-2,9,12-13"), (std::vector<int>{1, 2, 9, 12, 13}));
+    EXPECT_EQ(parseLevelList("9999").size(), 1u);
     for (const char* bad : {"", "0", "8-1", "abc", "1-", "-3", "3,,4", "1,", "2-x", "10000", "1-99999", "1-600", " 3",
                             "1-400,401-600"})
-        EXPECT_THROW(parseLevelSpec(bad), std::invalid_argument) << "'" << bad << "'";
+        EXPECT_THROW(parseLevelList(bad), std::invalid_argument) << "'" << bad << "'";
 }
 
 // Each level once, shared by the checks below.

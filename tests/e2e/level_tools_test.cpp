@@ -69,7 +69,7 @@ TEST_F(Cli, BadLevelCommandsAreUsageErrorsNamingTheOption) {
         Result r = run(args);
         EXPECT_EQ(r.code, 2) << args;
         EXPECT_NE(r.err.find(message), std::string::npos) << args << "\n" << r.err;
-        EXPECT_NE(r.err.find("Usage: zavtik --validate-levels SPEC"), std::string::npos) << args;
+        EXPECT_NE(r.err.find("Usage: zavtik --validate-levels LEVELS"), std::string::npos) << args;
     }
     fs::path png = dir_ / "no" / "such" / "dir" / "x.png";
     Result r = run("--level-report 1 --out '" + png.string() + "'");

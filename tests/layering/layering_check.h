@@ -83,10 +83,20 @@ inline std::vector<std::string> check(const std::filesystem::path& root) {
     for (const auto& e : fs::recursive_directory_iterator(root / "src"))
         if (e.is_regular_file() && (e.path().extension() == ".h" || e.path().extension() == ".cpp")) files.push_back(e.path());
     std::sort(files.begin(), files.end());
+    // A folder that is no library (the binary's main()) still takes part in the cycle check under
+    // its own name; it links every module, so only its cycles count.
+    std::set<std::string> binaries;
+    for (const auto& p : files) {
+        const std::string rel = fs::relative(p, root / "src").generic_string();
+        if (moduleOf(mods, rel).empty() && rel.find('/') != std::string::npos) {
+            const std::string dir = rel.substr(0, rel.find('/'));
+            if (binaries.insert(dir).second) mods[dir] = Module{dir, dir, {}, {}};
+        }
+    }
     for (const auto& p : files) {
         const std::string rel = fs::relative(p, root / "src").generic_string();
         const std::string from = moduleOf(mods, rel);
-        if (from.empty()) continue;  // the binary's own main()
+        if (from.empty()) continue;  // a source straight in src/
         std::istringstream in(readAll(p));
         std::string line;
         for (int n = 1; std::getline(in, line); ++n) {
@@ -95,7 +105,7 @@ inline std::vector<std::string> check(const std::filesystem::path& root) {
             const std::string to = moduleOf(mods, m[1].str());
             if (to.empty() || to == from) continue;
             const std::string site = "src/" + rel + ":" + std::to_string(n);
-            if (!mods[from].links.count(to))
+            if (!binaries.count(from) && !mods[from].links.count(to))
                 faults.push_back(site + ": includes " + m[1].str() + " but module " + from + " does not link " + to);
             mods[from].includes.emplace(to, IncludeSite{"src/" + rel, n});
         }

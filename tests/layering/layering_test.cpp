@@ -65,6 +65,17 @@ TEST(Layering, FaultsAreNamedWithFileAndLine) {
     }
 }
 
+TEST(Layering, TheBinarysFolderTakesPartInTheCycleCheck) {
+    Tree t;
+    t.write("src/app/main.cpp", "#include \"shop/shop.h\"\n#include \"shell/panel.h\"\n");
+    EXPECT_TRUE(layering::check(t.root).empty()) << joined(layering::check(t.root));
+    t.write("src/shop/run.cpp", "#include \"app/setup.h\"\n");
+    t.write("src/app/setup.h", "#pragma once\n");
+    const std::string out = joined(layering::check(t.root));
+    EXPECT_NE(out.find("src/shop/run.cpp:1: includes app/setup.h but module shop does not link app"), std::string::npos) << out;
+    EXPECT_NE(out.find("include cycle"), std::string::npos) << out;
+}
+
 TEST(Layering, ACycleLinkedBothWaysAndAnUnusedLinkAreFaultsToo) {
     Tree t;
     t.write("CMakeLists.txt",

@@ -1,7 +1,7 @@
 // The application's set-up: what it puts in place before the first scene.
 #include <gtest/gtest.h>
 
-#include "app/lib/game_setup.h"
+#include "setup/game_setup.h"
 #include "core/ad_sdk_admob.h"
 #include "core/ad_sdk_fb.h"
 #include "core/ad_sdk_ravlo.h"

@@ -1,4 +1,4 @@
-#include "app/lib/game_setup.h"
+#include "setup/game_setup.h"
 
 #include <memory>
 
