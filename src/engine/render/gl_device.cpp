@@ -12,6 +12,14 @@
 namespace engine::gl {
 namespace {
 
+// Light and fog are worked out per vertex wherever that is exact. The light is one
+// directional light without highlights, so on a flat face (every face of the boxes, planes and
+// quads, and the flat caps of the round primitives) the colour is the same at each vertex and
+// interpolates to itself; round sides blend their vertices' light, which on 16-sided primitives
+// differs from per-pixel light by a few hundredths at most. The fog needs the distance from the
+// camera, which does not interpolate, but the camera-relative position does (it is linear in
+// the world position): each pixel takes the length of that, already scaled by the fog range,
+// so the fog is the same as per-pixel fog. Fog off scales it by zero.
 const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -20,47 +28,49 @@ layout(location = 3) in mat4 aModel;      // per instance (3..6)
 layout(location = 7) in mat3 aNormalMat;  // per instance (7..9)
 uniform mat4 uViewProj;
 uniform vec4 uUvTransform;
-out vec3 vNormal;
+uniform bool uLit;
+uniform bool uTwoSided;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uFogRange;  // start, end, on
+uniform vec3 uCameraPos;
+out vec3 vShade;
+out vec3 vFogRel;
+flat out float vFogStart;
 out vec2 vUv;
-out vec3 vWorld;
 void main() {
     vec4 w = aModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = aNormalMat * aNormal;
+    vec3 rel = w.xyz - uCameraPos;
+    vShade = vec3(1.0);
+    if (uLit) {
+        vec3 n = normalize(aNormalMat * aNormal);
+        // A two-sided face seen from behind is lit as its back. The faces of two-sided
+        // materials are flat, so the side the camera is on is the same at every vertex.
+        if (uTwoSided && dot(n, rel) > 0.0) n = -n;
+        vShade = uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0);
+    }
+    float k = uFogRange.z > 0.5 ? 1.0 / max(uFogRange.y - uFogRange.x, 0.001) : 0.0;
+    vFogRel = rel * k;
+    vFogStart = uFogRange.x * k;
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
     gl_Position = uViewProj * w;
 }
 )";
 
 const char* kMeshFs = R"(#version 330 core
-in vec3 vNormal;
+in vec3 vShade;
+in vec3 vFogRel;
+flat in float vFogStart;
 in vec2 vUv;
-in vec3 vWorld;
 uniform vec4 uColor;
 uniform sampler2D uTex;
-uniform bool uLit;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
 uniform vec3 uFogColor;
-uniform vec3 uFogRange;  // start, end, on
-uniform vec3 uCameraPos;
 out vec4 fragColor;
 void main() {
     vec4 base = uColor * texture(uTex, vUv);
-    vec3 c = base.rgb;
-    if (uLit) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float d = max(dot(n, -uLightDir), 0.0);
-        c *= uAmbient + uLightColor * d;
-    }
-    if (uFogRange.z > 0.5) {
-        float dist = length(vWorld - uCameraPos);
-        float f = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
-        c = mix(c, uFogColor, f);
-    }
-    fragColor = vec4(c, base.a);
+    float f = clamp(length(vFogRel) - vFogStart, 0.0, 1.0);
+    fragColor = vec4(mix(base.rgb * vShade, uFogColor, f), base.a);
 }
 )";
 
@@ -69,13 +79,18 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
+uniform vec3 uFogRange;
+uniform vec3 uCameraPos;
 out vec2 vUv;
 out vec4 vColor;
-out vec3 vWorld;
+out vec3 vFogRel;
+flat out float vFogStart;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    vWorld = aPos;
+    float k = uFogRange.z > 0.5 ? 1.0 / max(uFogRange.y - uFogRange.x, 0.001) : 0.0;
+    vFogRel = (aPos - uCameraPos) * k;
+    vFogStart = uFogRange.x * k;
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
@@ -83,19 +98,13 @@ void main() {
 const char* kSpriteFs = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
-in vec3 vWorld;
+in vec3 vFogRel;
+flat in float vFogStart;
 uniform sampler2D uTex;
-uniform vec3 uFogColor;
-uniform vec3 uFogRange;
-uniform vec3 uCameraPos;
 out vec4 fragColor;
 void main() {
     vec4 c = vColor * texture(uTex, vUv);
-    if (uFogRange.z > 0.5) {
-        float dist = length(vWorld - uCameraPos);
-        float f = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
-        c.a *= 1.0 - f;
-    }
+    c.a *= 1.0 - clamp(length(vFogRel) - vFogStart, 0.0, 1.0);
     fragColor = c;
 }
 )";
@@ -250,6 +259,7 @@ Device::Device() {
         m.fogColor = glGetUniformLocation(m.id, "uFogColor");
         m.fogRange = glGetUniformLocation(m.id, "uFogRange");
         m.cameraPos = glGetUniformLocation(m.id, "uCameraPos");
+        m.twoSided = glGetUniformLocation(m.id, "uTwoSided");
     };
     mesh_.id = link(kMeshVs, kMeshFs);
     locate(mesh_);

@@ -18,7 +18,8 @@ namespace engine::gl {
 struct MeshProgram {
     GLuint id = 0;
     GLint viewProj = -1, color = -1, tex = -1, uvTransform = -1, lit = -1,
-          lightDir = -1, lightColor = -1, ambient = -1, fogColor = -1, fogRange = -1, cameraPos = -1;
+          lightDir = -1, lightColor = -1, ambient = -1, fogColor = -1, fogRange = -1, cameraPos = -1,
+          twoSided = -1;
 };
 
 struct SpriteProgram {  // world-space coloured textured quads: particles, blob shadows
