@@ -129,31 +129,48 @@ void main() {
 }
 )";
 
-const char* kUiFs = R"(#version 330 core
+// The UI draws three kinds of quads, each with its own program so that a fragment pays only
+// for its kind (a software rasterizer runs both sides of a branch): plain and rounded boxes on
+// the white texture (no texture fetch: white multiplies by exactly one), sprite images, and
+// distance-field text.
+#define ZV_UI_ROUNDED                                                                    \
+    "float roundedCover() {\n"                                                           \
+    "    vec2 q = abs(vLocal.xy) - vShape.yz + vec2(vShape.w);\n"                        \
+    "    float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.w;\n"       \
+    "    if (vLocal.z > 0.0) dist = abs(dist + vLocal.z * 0.5) - vLocal.z * 0.5;\n"      \
+    "    return vShape.x > 1.5 ? clamp(0.5 - dist, 0.0, 1.0) : 1.0;\n"                   \
+    "}\n"
+
+const char* kUiSolidFs = "#version 330 core\n"
+                         "in vec4 vColor;\n"
+                         "in vec4 vShape;\n"
+                         "in vec4 vLocal;\n"
+                         "out vec4 fragColor;\n" ZV_UI_ROUNDED
+                         "void main() { fragColor = vec4(vColor.rgb, vColor.a * roundedCover()); }\n";
+
+const char* kUiImageFs = "#version 330 core\n"
+                         "in vec2 vUv;\n"
+                         "in vec4 vColor;\n"
+                         "in vec4 vShape;\n"
+                         "in vec4 vLocal;\n"
+                         "uniform sampler2D uTex;\n"
+                         "out vec4 fragColor;\n" ZV_UI_ROUNDED
+                         "void main() {\n"
+                         "    vec4 c = vColor * texture(uTex, vUv);\n"
+                         "    fragColor = vec4(c.rgb, c.a * roundedCover());\n"
+                         "}\n";
+#undef ZV_UI_ROUNDED
+
+// Signed-distance text: 0.5 is the glyph's edge.
+const char* kUiTextFs = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
-in vec4 vShape;
-in vec4 vLocal;
 uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
-    vec4 t = texture(uTex, vUv);
-    if (vShape.x > 0.5 && vShape.x < 1.5) {
-        // signed distance text: 0.5 is the glyph's edge
-        float d = t.a;
-        float w = max(fwidth(d), 1e-4) * 0.7;
-        float a = smoothstep(0.5 - w, 0.5 + w, d);
-        fragColor = vec4(vColor.rgb, vColor.a * a);
-        return;
-    }
-    vec4 c = vColor * t;
-    if (vShape.x > 1.5) {
-        vec2 q = abs(vLocal.xy) - vShape.yz + vec2(vShape.w);
-        float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.w;
-        if (vLocal.z > 0.0) dist = abs(dist + vLocal.z * 0.5) - vLocal.z * 0.5;
-        c.a *= clamp(0.5 - dist, 0.0, 1.0);
-    }
-    fragColor = c;
+    float d = texture(uTex, vUv).a;
+    float w = max(fwidth(d), 1e-4) * 0.7;
+    fragColor = vec4(vColor.rgb, vColor.a * smoothstep(0.5 - w, 0.5 + w, d));
 }
 )";
 
@@ -276,9 +293,14 @@ Device::Device() {
     sprite_.fogRange = glGetUniformLocation(sprite_.id, "uFogRange");
     sprite_.cameraPos = glGetUniformLocation(sprite_.id, "uCameraPos");
 
-    ui_.id = link(kUiVs, kUiFs);
-    ui_.screen = glGetUniformLocation(ui_.id, "uScreen");
-    ui_.tex = glGetUniformLocation(ui_.id, "uTex");
+    auto uiProgram = [](UiProgram& u, const char* fs) {
+        u.id = link(kUiVs, fs);
+        u.screen = glGetUniformLocation(u.id, "uScreen");
+        u.tex = glGetUniformLocation(u.id, "uTex");
+    };
+    uiProgram(ui_, kUiImageFs);
+    uiProgram(uiSolid_, kUiSolidFs);
+    uiProgram(uiText_, kUiTextFs);
 
     glGenBuffers(1, &instanceVbo_);
 
@@ -316,9 +338,7 @@ Device::~Device() {
     glDeleteBuffers(1, &spriteVbo_);
     glDeleteVertexArrays(1, &uiVao_);
     glDeleteBuffers(1, &uiVbo_);
-    glDeleteProgram(mesh_.id);
-    glDeleteProgram(sprite_.id);
-    glDeleteProgram(ui_.id);
+    for (GLuint p : {mesh_.id, meshPlain_.id, sprite_.id, ui_.id, uiSolid_.id, uiText_.id}) glDeleteProgram(p);
 }
 
 GLuint Device::texture(const TexturePtr& t) {

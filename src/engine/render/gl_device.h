@@ -78,7 +78,11 @@ public:
     // would multiply by exactly one).
     const MeshProgram& plainMeshProgram() const { return meshPlain_; }
     const SpriteProgram& spriteProgram() const { return sprite_; }
+    // The UI's programs, one per kind of quad (see UiVertex): sprite images, boxes on the
+    // white texture (the same pixels without its fetch) and distance-field text.
     const UiProgram& uiProgram() const { return ui_; }
+    const UiProgram& uiSolidProgram() const { return uiSolid_; }
+    const UiProgram& uiTextProgram() const { return uiText_; }
 
     // Draws copies of a mesh (the mesh program must be in use).
     void drawInstances(const MeshBuffers& mesh, const MeshInstance* instances, std::size_t count);
@@ -107,6 +111,8 @@ private:
     MeshProgram meshPlain_;
     SpriteProgram sprite_;
     UiProgram ui_;
+    UiProgram uiSolid_;
+    UiProgram uiText_;
     GLuint instanceVbo_ = 0, spriteVao_ = 0, spriteVbo_ = 0, uiVao_ = 0, uiVbo_ = 0;
     std::size_t instanceCapacity_ = 0, spriteCapacity_ = 0, uiCapacity_ = 0;
 };

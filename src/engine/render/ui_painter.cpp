@@ -88,7 +88,16 @@ void UiPainter::use(const TexturePtr& t) {
 
 void UiPainter::flush() {
     if (verts_.empty() || !current_) return;
-    glBindTexture(GL_TEXTURE_2D, device_.texture(current_));
+    // The texture tells the kind of quad: only text uses the glyph atlas, and boxes and plain
+    // rectangles the white texture.
+    const gl::UiProgram* program = current_ == atlas_.texture() ? &device_.uiTextProgram()
+                                   : current_ == white_        ? &device_.uiSolidProgram()
+                                                               : &device_.uiProgram();
+    if (program != program_) {
+        program_ = program;
+        glUseProgram(program->id);
+    }
+    if (program != &device_.uiSolidProgram()) glBindTexture(GL_TEXTURE_2D, device_.texture(current_));
     device_.drawUi(verts_.data(), verts_.size());
     if (stats_) {
         stats_->uiVertices += static_cast<int>(verts_.size());
@@ -195,10 +204,12 @@ void UiPainter::draw(glm::ivec2 screen, Renderer::Stats& stats) {
         UiSystem(world_).drawOrder(drawList_);  // a world without UI events: find the canvases
     const auto& order = drawList_;
     if (order.empty()) return;
-    const auto& prog = device_.uiProgram();
-    glUseProgram(prog.id);
-    glUniform2f(prog.screen, static_cast<float>(screen.x), static_cast<float>(screen.y));
-    glUniform1i(prog.tex, 0);
+    for (const gl::UiProgram* prog : {&device_.uiProgram(), &device_.uiSolidProgram(), &device_.uiTextProgram()}) {
+        glUseProgram(prog->id);
+        glUniform2f(prog->screen, static_cast<float>(screen.x), static_cast<float>(screen.y));
+        glUniform1i(prog->tex, 0);
+    }
+    program_ = &device_.uiTextProgram();
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);

@@ -46,6 +46,7 @@ private:
     GlyphAtlas atlas_;
     TexturePtr white_;
     TexturePtr current_;
+    const gl::UiProgram* program_ = nullptr;  // in use
     std::vector<gl::UiVertex> verts_;
     std::vector<glm::vec2> tris_;
     Renderer::Stats* stats_ = nullptr;
