@@ -188,10 +188,27 @@ void UiPainter::drawText(const Rect& r, const Text& t, float scale) {
         use(atlas_.texture());
         glm::vec2 a = origin + (g.origin + gl.offset * g.size) * scale;
         glm::vec2 b = a + gl.size * g.size * scale;
+        glm::vec4 uv = gl.uv;
+        // The glyph's bitmap has kPadding texels of margin around its ink, where the distance
+        // falls off to zero. Text is drawn from the distance up to about one screen pixel
+        // outside the edge (the smoothstep's width), so the rest of the margin comes out
+        // wholly transparent: the quad is cut down to the ink plus that pixel and one texel
+        // for the filtering, with its texture coordinates cut alike.
+        const float texelsPerPixel = GlyphAtlas::kBakeSize / std::max(g.size * scale, 1e-6f);
+        const float keep = std::min(static_cast<float>(GlyphAtlas::kPadding), texelsPerPixel * 1.5f + 1.5f);
+        const float cut = static_cast<float>(GlyphAtlas::kPadding) - keep;
+        if (cut > 0) {
+            const glm::vec2 texels = gl.size * GlyphAtlas::kBakeSize;  // the bitmap's size
+            const glm::vec2 f = glm::vec2(cut) / texels;              // of the quad, per side
+            const glm::vec2 dp = (b - a) * f;
+            const glm::vec2 du{(uv.z - uv.x) * f.x, (uv.w - uv.y) * f.y};
+            a += dp, b -= dp;
+            uv += glm::vec4(du.x, du.y, -du.x, -du.y);
+        }
         glm::vec4 shape{1.0f, 0, 0, 0};
-        auto v = [&](glm::vec2 p, glm::vec2 uv) { return gl::UiVertex{p, uv, g.color, shape, {0, 0, 0, 0}}; };
-        verts_.insert(verts_.end(), {v(a, {gl.uv.x, gl.uv.y}), v({b.x, a.y}, {gl.uv.z, gl.uv.y}), v(b, {gl.uv.z, gl.uv.w}),
-                                     v(a, {gl.uv.x, gl.uv.y}), v(b, {gl.uv.z, gl.uv.w}), v({a.x, b.y}, {gl.uv.x, gl.uv.w})});
+        auto v = [&](glm::vec2 p, glm::vec2 tc) { return gl::UiVertex{p, tc, g.color, shape, {0, 0, 0, 0}}; };
+        verts_.insert(verts_.end(), {v(a, {uv.x, uv.y}), v({b.x, a.y}, {uv.z, uv.y}), v(b, {uv.z, uv.w}),
+                                     v(a, {uv.x, uv.y}), v(b, {uv.z, uv.w}), v({a.x, b.y}, {uv.x, uv.w})});
     }
 }
 
