@@ -22,6 +22,7 @@
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprites.h"
+#include "engine/render/window_swap.h"
 
 namespace engine {
 namespace {
@@ -152,6 +153,9 @@ std::unique_ptr<DesktopBackend> DesktopBackend::create(World& world, glm::ivec2 
         ensureRenderWorld(world);
         b->renderer_ = &world.addSubsystem<Renderer>(world);
         b->renderer_->setDrawIntoWindow(drawIntoWindow);
+        b->swap_ = learnWindowSwap(SDL_GetCurrentVideoDriver());
+        if (b->swap_ != WindowSwap::Lost)
+            b->renderer_->windowBufferAge = [swap = b->swap_] { return windowBufferAge(swap); };
         b->rendererAlive_ = b->renderer_->aliveToken();
     } catch (const std::exception& e) {
         return fail(std::string("renderer: ") + e.what());
@@ -165,7 +169,10 @@ std::unique_ptr<DesktopBackend> DesktopBackend::create(World& world, glm::ivec2 
 DesktopBackend::~DesktopBackend() {
     if (context_ && window_) SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
     if (inFlight_ && context_) glDeleteSync(static_cast<GLsync>(inFlight_));
-    if (auto alive = rendererAlive_.lock(); alive && renderer_) renderer_->releaseGpu();
+    if (auto alive = rendererAlive_.lock(); alive && renderer_) {
+        renderer_->windowBufferAge = nullptr;
+        renderer_->releaseGpu();
+    }
     for (auto* p : pads_) SDL_GameControllerClose(p);
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(window_);
@@ -220,7 +227,15 @@ bool DesktopBackend::handleEvent(const SDL_Event& e, World& world) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: return false;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_RESIZED: refreshSize(world); break;
+                case SDL_WINDOWEVENT_RESIZED:
+                    refreshSize(world);
+                    if (Renderer* r = renderer()) r->invalidate();
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:  // the window's pixels may be gone: draw it whole
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                    if (Renderer* r = renderer()) r->invalidate();
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     if (pointerDown_) {  // the release would never come
                         pointerDown_ = touchActive_ = false;
@@ -340,7 +355,10 @@ bool DesktopBackend::pumpEvents(World& world) {
 
 void DesktopBackend::present() {
     Renderer* r = renderer();
-    if (r && !r->drawsIntoWindow() && r->frameBuffer()) {
+    // A frame that looks like the one on screen was not drawn: the window keeps showing it.
+    presented_ = !(r && r->lastOutput() == Renderer::Output::Unchanged);
+    if (!presented_) return;
+    if (r && r->frameBuffer()) {
         glm::ivec2 f = r->frameSize();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, r->frameBuffer());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
