@@ -188,13 +188,16 @@ void Renderer::render() {
         dirty = changedBox();
         dirty.add(ui_->changedBox());
     }
-    havePrev_ = true;
+    // Until this frame is on screen, nothing may be compared with it: a throw while drawing
+    // makes the next frame whole.
+    havePrev_ = false;
     prevView_ = view_;
     records_.swap(prevRecords_);
     ui_->keepFrame();
     if (dirty.empty()) {
         stats_.meshesCulled = culledBefore;  // the figures of the frame on screen
         output_ = Output::Unchanged;
+        havePrev_ = true;
         return;
     }
 
@@ -234,6 +237,7 @@ void Renderer::render() {
     drawnRect_ = pixelsOf(dirty);
     drawFrame(size, part ? &dirty : nullptr);
     drawn_ = true;
+    havePrev_ = true;
 }
 
 void Renderer::collectScene(Camera& camera, glm::ivec2 size) {
