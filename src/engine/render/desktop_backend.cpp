@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -100,6 +103,11 @@ void DesktopBackend::endProgramHelper(bool wait) {
     SDL_DestroyWindow(helper_->window);
     helper_.reset();
     if (context_ && window_) SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+#ifdef __GLIBC__
+    // What the compiler and the helper's context used lies free in the helper thread's malloc
+    // arena (about 10 MB), which the allocator keeps for that thread; give it back.
+    malloc_trim(0);
+#endif
 }
 
 std::string keyName(int sdlKeycode) {
