@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/render/gl_dialect.h"
 
 namespace engine::gl {
@@ -263,7 +265,7 @@ void stream(GLuint vao, GLuint vbo, std::size_t& capacity, const void* data, std
 }
 }  // namespace
 
-Device::Device() {
+Programs linkPrograms() {
     auto locate = [](MeshProgram& m) {
         m.viewProj = glGetUniformLocation(m.id, "uViewProj");
         m.color = glGetUniformLocation(m.id, "uColor");
@@ -278,29 +280,68 @@ Device::Device() {
         m.cameraPos = glGetUniformLocation(m.id, "uCameraPos");
         m.twoSided = glGetUniformLocation(m.id, "uTwoSided");
     };
-    mesh_.id = link(kMeshVs, kMeshFs);
-    locate(mesh_);
+    Programs p;
+    // Programs already made are deleted when a later one does not build.
+    struct Undo {
+        Programs& p;
+        bool done = false;
+        ~Undo() {
+            if (done) return;
+            for (GLuint id : {p.mesh.id, p.meshPlain.id, p.sprite.id, p.ui.id, p.uiSolid.id, p.uiText.id})
+                if (id) glDeleteProgram(id);
+        }
+    } undo{p};
+    p.mesh.id = link(kMeshVs, kMeshFs);
+    locate(p.mesh);
     std::string plain = kMeshFs;
     const std::string fetch = "uColor * texture(uTex, vUv)";
     if (auto at = plain.find(fetch); at != std::string::npos) plain.replace(at, fetch.size(), "uColor");
-    meshPlain_.id = link(kMeshVs, plain.c_str());
-    locate(meshPlain_);
+    p.meshPlain.id = link(kMeshVs, plain.c_str());
+    locate(p.meshPlain);
 
-    sprite_.id = link(kSpriteVs, kSpriteFs);
-    sprite_.viewProj = glGetUniformLocation(sprite_.id, "uViewProj");
-    sprite_.tex = glGetUniformLocation(sprite_.id, "uTex");
-    sprite_.fogColor = glGetUniformLocation(sprite_.id, "uFogColor");
-    sprite_.fogRange = glGetUniformLocation(sprite_.id, "uFogRange");
-    sprite_.cameraPos = glGetUniformLocation(sprite_.id, "uCameraPos");
+    p.sprite.id = link(kSpriteVs, kSpriteFs);
+    p.sprite.viewProj = glGetUniformLocation(p.sprite.id, "uViewProj");
+    p.sprite.tex = glGetUniformLocation(p.sprite.id, "uTex");
+    p.sprite.fogColor = glGetUniformLocation(p.sprite.id, "uFogColor");
+    p.sprite.fogRange = glGetUniformLocation(p.sprite.id, "uFogRange");
+    p.sprite.cameraPos = glGetUniformLocation(p.sprite.id, "uCameraPos");
 
     auto uiProgram = [](UiProgram& u, const char* fs) {
         u.id = link(kUiVs, fs);
         u.screen = glGetUniformLocation(u.id, "uScreen");
         u.tex = glGetUniformLocation(u.id, "uTex");
     };
-    uiProgram(ui_, kUiImageFs);
-    uiProgram(uiSolid_, kUiSolidFs);
-    uiProgram(uiText_, kUiTextFs);
+    uiProgram(p.ui, kUiImageFs);
+    uiProgram(p.uiSolid, kUiSolidFs);
+    uiProgram(p.uiText, kUiTextFs);
+    undo.done = true;
+    return p;
+}
+
+namespace {
+// The hand-over for the next Device made on this thread.
+thread_local std::shared_future<Programs> handedOver;
+}  // namespace
+
+void handOverPrograms(std::shared_future<Programs> programs) { handedOver = std::move(programs); }
+
+const Programs& Device::programs() const {
+    if (pending_.valid()) {
+        std::shared_future<Programs> pending = std::move(pending_);
+        pending_ = {};
+        try {
+            programs_ = pending.get();
+        } catch (const std::exception& e) {
+            logInfo(std::string("render: programs from the helper context: ") + e.what() + "; linking them here");
+            programs_ = linkPrograms();
+        }
+    }
+    return programs_;
+}
+
+Device::Device() {
+    pending_ = std::exchange(handedOver, {});
+    if (!pending_.valid()) programs_ = linkPrograms();
 
     glGenBuffers(1, &instanceVbo_);
 
@@ -338,7 +379,15 @@ Device::~Device() {
     glDeleteBuffers(1, &spriteVbo_);
     glDeleteVertexArrays(1, &uiVao_);
     glDeleteBuffers(1, &uiVbo_);
-    for (GLuint p : {mesh_.id, meshPlain_.id, sprite_.id, ui_.id, uiSolid_.id, uiText_.id}) glDeleteProgram(p);
+    if (pending_.valid()) {
+        try {
+            programs_ = pending_.get();
+        } catch (const std::exception&) {  // never linked: nothing to delete
+        }
+    }
+    for (GLuint id : {programs_.mesh.id, programs_.meshPlain.id, programs_.sprite.id, programs_.ui.id,
+                      programs_.uiSolid.id, programs_.uiText.id})
+        if (id) glDeleteProgram(id);
 }
 
 GLuint Device::texture(const TexturePtr& t) {
