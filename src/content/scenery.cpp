@@ -56,7 +56,9 @@ SceneObject& buildStartScenery(engine::World& w) {
     // track begins at z = -5 with grass verges of its own, so the scenery's grass only fills
     // in behind it: ground drawn twice would be shaded twice.
     for (float side : {-1.0f, 1.0f}) {
-        solid(w, root, "grass", Primitive::Box, p.grass, {side * 30.0f, -0.35f, -17.5f}, {50.0f, 0.5f, 25.0f});
+        solid(w, root, "grass", Primitive::Box, p.grass, {side * 30.0f, -0.35f, -17.5f}, {50.0f, 0.5f, 25.0f})
+            .get<engine::MeshRenderer>()
+            ->drawGroup = engine::MeshRenderer::kGroundGroup;
         for (int i = 0; i < 9; ++i) {
             float z = 4.0f + static_cast<float>(i) * 9.0f;
             float x = side * (8.0f + static_cast<float>((i * 7) % 5));

@@ -4,6 +4,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/synth.h"
 #include "engine/physics/box_collider.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "world/archer_volley.h"
 #include "world/arrow.h"
@@ -155,7 +156,9 @@ engine::Template finishPiece() {
                 solidVolume(finish, "Finish", {kRoadWidth, 4.0f, 1.0f}, {0, 2.0f, 0}, true);
                 for (int i = 0; i < 9; ++i)
                     solid(w, finish, "check", Primitive::Box, (i % 2) ? p.finishA : p.finishB,
-                          {-4.0f + static_cast<float>(i), 0.01f, 0}, {1.0f, 0.02f, 1.0f});
+                          {-4.0f + static_cast<float>(i), 0.01f, 0}, {1.0f, 0.02f, 1.0f})
+                        .get<engine::MeshRenderer>()
+                        ->drawGroup = engine::MeshRenderer::kGroundMarkGroup;
                 for (float x : {-4.8f, 4.8f})
                     solid(w, finish, "pole", Primitive::Box, p.post, {x, 2.4f, 0}, {0.3f, 4.8f, 0.3f});
                 solid(w, finish, "banner", Primitive::Box, p.flag, {0, 4.8f, 0}, {9.9f, 0.9f, 0.2f});
@@ -165,9 +168,12 @@ engine::Template finishPiece() {
                                      {kRoadWidth, 0.5f, kCastleDistance + 15.0f});
                 ground.setTag("Ground");
                 ground.add<engine::BoxCollider>();
+                ground.get<engine::MeshRenderer>()->drawGroup = engine::MeshRenderer::kGroundGroup;
                 for (float side : {-1.0f, 1.0f})
                     solid(w, road, "grass", Primitive::Box, p.grass, {side * 30.0f, -0.35f, kCastleDistance * 0.5f + 2.5f},
-                          {50.0f, 0.5f, kCastleDistance + 15.0f});
+                          {50.0f, 0.5f, kCastleDistance + 15.0f})
+                        .get<engine::MeshRenderer>()
+                        ->drawGroup = engine::MeshRenderer::kGroundGroup;
                 castle(w, road);
                 return root;
             }};

@@ -72,16 +72,21 @@ SceneObject& segment(World& w, SceneObject& pieceRoot, int index) {
     auto& road = solid(w, seg, "road", Primitive::Box, (index % 2) ? p.roadAlt : p.road,
                        {0, -0.25f, kSegmentLength * 0.5f}, {kRoadWidth, 0.5f, kSegmentLength});
     road.get<engine::MeshRenderer>()->mesh = groundSlab();
+    road.get<engine::MeshRenderer>()->drawGroup = engine::MeshRenderer::kGroundGroup;
     road.setTag("Ground");
     road.add<engine::BoxCollider>();
     for (float x : {-1.5f, 1.5f})
         solid(w, seg, "laneLine", Primitive::Box, p.laneLine, {x, 0.01f, kSegmentLength * 0.5f},
-              {0.12f, 0.02f, kSegmentLength * 0.8f});
-    for (float side : {-1.0f, 1.0f})
-        solid(w, seg, "grass", Primitive::Box, p.grass, {side * 30.0f, -0.40f, kSegmentLength * 0.5f},
-              {50.0f, 0.5f, kSegmentLength})
+              {0.12f, 0.02f, kSegmentLength * 0.8f})
             .get<engine::MeshRenderer>()
-            ->mesh = groundSlab();
+            ->drawGroup = engine::MeshRenderer::kGroundMarkGroup;
+    for (float side : {-1.0f, 1.0f}) {
+        auto* grass = solid(w, seg, "grass", Primitive::Box, p.grass, {side * 30.0f, -0.40f, kSegmentLength * 0.5f},
+                            {50.0f, 0.5f, kSegmentLength})
+                          .get<engine::MeshRenderer>();
+        grass->mesh = groundSlab();
+        grass->drawGroup = engine::MeshRenderer::kGroundGroup;
+    }
     if (index % 2 == 1) {  // a tree on every other segment, alternating sides
         const float side = (index % 4 == 1) ? -1.0f : 1.0f;
         auto& tree = w.create("tree", &seg);

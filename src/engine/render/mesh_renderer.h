@@ -19,6 +19,13 @@ public:
     MaterialPtr material;  // none draws nothing
     bool castShadow = false;   // a soft blob on the ground below
     float shadowRadius = 0.0f;  // world units; 0 takes it from the mesh's size and the scale
+    // Opaque meshes are drawn group by group, lowest first, each group front to back. The
+    // ground goes after what stands on it (kGroundGroup), so that what those things hide of it
+    // fails the depth test instead of being shaded and then covered; marks lying flat on the
+    // ground go after it (kGroundMarkGroup), so that they win where the depth cannot tell them
+    // from the ground far away. The picture is the same in any order but for such ties.
+    static constexpr int kGroundGroup = 1, kGroundMarkGroup = 2;
+    int drawGroup = 0;
 
     MeshRenderer& setPrimitive(Primitive p) {
         mesh = Mesh::primitive(p);

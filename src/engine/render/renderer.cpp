@@ -315,10 +315,12 @@ void Renderer::collectScene(Camera& camera, glm::ivec2 size) {
         rec.look.uv = {m.textureScale, m.textureOffset};
         rec.look.model = model;
         rec.look.flags = (m.lit ? 1u : 0u) | (m.transparent ? 2u : 0u) | (m.additive ? 4u : 0u) |
-                         (m.doubleSided ? 8u : 0u) | (m.fog ? 16u : 0u);
+                         (m.doubleSided ? 8u : 0u) | (m.fog ? 16u : 0u) |
+                         (static_cast<unsigned>(r->drawGroup & 0xff) << 8);
         records_.push_back(rec);
     }
     std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
+        if (a.renderer->drawGroup != b.renderer->drawGroup) return a.renderer->drawGroup < b.renderer->drawGroup;
         if (a.renderer->mesh != b.renderer->mesh) return a.renderer->mesh->id() < b.renderer->mesh->id();
         if (a.renderer->material != b.renderer->material) return a.renderer->material.get() < b.renderer->material.get();
         return a.depth < b.depth;
@@ -437,19 +439,22 @@ void Renderer::drawScene(const PixelBox* only) {
     auto drawItem = [&](const Item& it) { drawRun(&it, 1); };
 
     glDisable(GL_BLEND);
-    // Runs go out front to back by their nearest item, so that what stands in front is shaded
-    // first and what it hides fails the depth test instead of being shaded and covered.
+    // Runs go out group by group (MeshRenderer::drawGroup), each front to back by its nearest
+    // item, so that what stands in front is shaded first and what it hides fails the depth
+    // test instead of being shaded and covered.
     runs_.clear();
     for (std::size_t i = 0; i < opaque_.size();) {
         std::size_t j = i + 1;
         float nearest = opaque_[i].nearest;
         while (j < opaque_.size() && opaque_[j].renderer->mesh == opaque_[i].renderer->mesh &&
-               opaque_[j].renderer->material == opaque_[i].renderer->material)
+               opaque_[j].renderer->material == opaque_[i].renderer->material &&
+               opaque_[j].renderer->drawGroup == opaque_[i].renderer->drawGroup)
             nearest = std::min(nearest, opaque_[j++].nearest);
-        runs_.push_back({i, j - i, nearest});
+        runs_.push_back({i, j - i, nearest, opaque_[i].renderer->drawGroup});
         i = j;
     }
     std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) {
+        if (a.group != b.group) return a.group < b.group;
         return a.nearest != b.nearest ? a.nearest < b.nearest : a.first < b.first;
     });
     for (const Run& run : runs_) drawRun(&opaque_[run.first], run.count);

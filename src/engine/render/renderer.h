@@ -212,6 +212,7 @@ private:
     struct Run {
         std::size_t first, count;
         float nearest;
+        int group;
     };
     std::vector<Run> runs_;
     struct Shadow {
