@@ -2,20 +2,39 @@
 // add per allocation: a few nanoseconds, on every thread.
 #include "alloc_counter.h"
 
+#include <execinfo.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
 std::atomic<std::uint64_t> g_allocations{0};
+std::atomic<bool> g_tracing{false};
+thread_local bool t_inTrace = false;
+
+// With tracing on, the stack of each allocation goes to stderr (symbols by address; no heap use).
+void trace() {
+    if (!g_tracing.load(std::memory_order_relaxed) || t_inTrace) return;
+    t_inTrace = true;
+    void* frames[24];
+    const int n = backtrace(frames, 24);
+    static const char kHead[] = "---- allocation\n";
+    (void)!write(2, kHead, sizeof kHead - 1);
+    backtrace_symbols_fd(frames, n, 2);
+    t_inTrace = false;
+}
 
 void* allocate(std::size_t n) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    trace();
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
 void* allocateAligned(std::size_t n, std::align_val_t a) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    trace();
     const auto align = static_cast<std::size_t>(a);
     const std::size_t size = (n + align - 1) / align * align;
     if (void* p = std::aligned_alloc(align, size ? size : align)) return p;
@@ -25,6 +44,10 @@ void* allocateAligned(std::size_t n, std::align_val_t a) {
 
 namespace bench {
 std::uint64_t allocationCount() { return g_allocations.load(std::memory_order_relaxed); }
+void traceAllocations(bool on) {
+    static const bool allowed = std::getenv("ZAVTIK_ALLOC_TRACE") != nullptr;
+    g_tracing.store(on && allowed, std::memory_order_relaxed);
+}
 }  // namespace bench
 
 void* operator new(std::size_t n) { return allocate(n); }

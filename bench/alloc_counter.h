@@ -6,4 +6,8 @@
 
 namespace bench {
 std::uint64_t allocationCount();
+// With ZAVTIK_ALLOC_TRACE set in the environment, the stack of every allocation made between
+// traceAllocations(true) and traceAllocations(false) is written to stderr, on any thread
+// (resolve the addresses with addr2line -e <binary> or gdb's info line).
+void traceAllocations(bool on);
 }  // namespace bench

@@ -209,7 +209,11 @@ std::size_t Server::dispatch() {
 #ifdef __EMSCRIPTEN__
     run();  // the network's jobs that are due, as the worker would have run them by now
 #endif
+    // The two lists trade places and keep their storage, so a steady flow of events (a banner's
+    // answers) allocates nothing once they have grown. Handlers may call dispatch() again (a
+    // nested frame): that one works on its own list.
     std::vector<MainItem> items;
+    items.swap(spare_);
     engine::AnswerTape* tape = engine::answerTape();
     if (tape && tape->replaying()) {
         takeRecorded(items, tape->due("ads/" + network_).size());
@@ -231,6 +235,8 @@ std::size_t Server::dispatch() {
             engine::logError("Ad sandbox " + network_ + ": an event handler failed");
         }
     }
+    items.clear();
+    if (items.capacity() > spare_.capacity()) items.swap(spare_);
     return ran;
 }
 

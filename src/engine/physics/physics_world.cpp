@@ -99,6 +99,10 @@ PhysicsProxy& PhysicsWorld::newProxy(Collider& c) {
     p->layer = c.layer();
     PhysicsProxy& ref = *p;
     proxies_.push_back(std::move(p));
+    // A volume is in each of these lists at most once: room for all of them now means a step
+    // never grows one in play.
+    for (auto* list : {&awake_, &candidates_, &moved_, &moving_, &queryScratch_})
+        if (list->capacity() < proxies_.size()) list->reserve(proxies_.size() * 2);
     c.physics_ = this;
     c.proxy_ = &ref;
     return ref;
