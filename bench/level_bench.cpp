@@ -168,7 +168,7 @@ void BM_LevelFrameAllocations(benchmark::State& state) {
         state.SkipWithError("no GL window");
         return;
     }
-    std::uint64_t allocations = 0, counted = 0;
+    std::uint64_t allocations = 0, mallocs = 0, counted = 0;
     int overs = 0;
     s.startRun();
     for (int i = 0; i < 240; ++i) s.frame();
@@ -183,18 +183,23 @@ void BM_LevelFrameAllocations(benchmark::State& state) {
         for (int i = 60; i < 240 && player->isGameStart; ++i) {
             bench::traceAllocations(true);
             const auto before = bench::allocationCount();
+            const auto mallocsBefore = bench::mallocCount();
             s.frame();
             const auto made = bench::allocationCount() - before;
+            const auto madeByAll = bench::mallocCount() - mallocsBefore;
             bench::traceAllocations(false);
             if (!player->isGameStart) {
                 ++overs;
                 break;
             }
             allocations += made;
+            mallocs += madeByAll;
             ++counted;
         }
     }
     state.counters["allocsPerFrame"] = counted ? static_cast<double>(allocations) / static_cast<double>(counted) : 0.0;
+    // Every malloc of the process, the GL driver's included (the present's too when drawn).
+    state.counters["mallocsPerFrame"] = counted ? static_cast<double>(mallocs) / static_cast<double>(counted) : 0.0;
     state.counters["frames"] = static_cast<double>(counted);
     state.counters["overs"] = overs;
 }
