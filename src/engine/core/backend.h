@@ -22,6 +22,9 @@ public:
     virtual glm::ivec2 screenSize() const = 0;
     // Whether present() already waits for the display (vsync); the runtime sleeps otherwise.
     virtual bool waitsForVsync() const { return false; }
+    // False when the last present() showed nothing new (the frame looked like the one before)
+    // and so did not wait for the display either.
+    virtual bool presentedLastFrame() const { return true; }
 };
 
 }  // namespace engine

@@ -220,7 +220,15 @@ bool DesktopBackend::handleEvent(const SDL_Event& e, World& world) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: return false;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_RESIZED: refreshSize(world); break;
+                case SDL_WINDOWEVENT_RESIZED:
+                    refreshSize(world);
+                    if (Renderer* r = renderer()) r->invalidate();
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:  // the window's pixels may be gone: draw it whole
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                    if (Renderer* r = renderer()) r->invalidate();
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     if (pointerDown_) {  // the release would never come
                         pointerDown_ = touchActive_ = false;
@@ -340,7 +348,10 @@ bool DesktopBackend::pumpEvents(World& world) {
 
 void DesktopBackend::present() {
     Renderer* r = renderer();
-    if (r && !r->drawsIntoWindow() && r->frameBuffer()) {
+    // A frame that looks like the one on screen was not drawn: the window keeps showing it.
+    presented_ = !(r && r->lastOutput() == Renderer::Output::Unchanged);
+    if (!presented_) return;
+    if (r && r->frameBuffer()) {
         glm::ivec2 f = r->frameSize();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, r->frameBuffer());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -36,6 +36,7 @@ public:
     bool screenshot(const std::string& path) override;
     glm::ivec2 screenSize() const override { return drawable_; }
     bool waitsForVsync() const override { return vsync_; }
+    bool presentedLastFrame() const override { return presented_; }
 
     // One SDL event; false when it asks to quit. pumpEvents runs it for each pending event.
     bool handleEvent(const SDL_Event& event, World& world);
@@ -59,6 +60,7 @@ private:
     void* inFlight_ = nullptr;  // GLsync of the last presented frame
     bool ownsVideo_ = false, ownsPads_ = false;
     bool vsync_ = false;
+    bool presented_ = true;
     glm::ivec2 drawable_{0};
     Renderer* renderer_ = nullptr;
     std::weak_ptr<bool> rendererAlive_;

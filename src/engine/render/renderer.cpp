@@ -74,7 +74,8 @@ void Renderer::releaseGpu() {
     if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
     fbo_ = colorRb_ = depthRb_ = 0;
     frameSize_ = fboSize_ = {0, 0};
-    drawn_ = false;
+    drawn_ = inFbo_ = fboValid_ = havePrev_ = false;
+    output_ = Output::None;
 }
 
 void Renderer::ensureFrame(glm::ivec2 size) {
@@ -96,39 +97,134 @@ void Renderer::ensureFrame(glm::ivec2 size) {
     fboSize_ = size;
 }
 
+void Renderer::PixelBox::add(const PixelBox& b) {
+    if (b.empty()) return;
+    if (empty()) {
+        *this = b;
+        return;
+    }
+    x0 = std::min(x0, b.x0);
+    y0 = std::min(y0, b.y0);
+    x1 = std::max(x1, b.x1);
+    y1 = std::max(y1, b.y1);
+}
+
+void Renderer::PixelBox::add(glm::vec2 p) {
+    if (empty()) {
+        *this = {p.x, p.y, p.x, p.y};
+        x1 = std::nextafter(x1, x1 + 1.0f);
+        y1 = std::nextafter(y1, y1 + 1.0f);
+        return;
+    }
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+}
+
+namespace {
+using PixelBox = Renderer::PixelBox;
+
+PixelBox wholeScreen(glm::ivec2 size) {
+    return {0, 0, static_cast<float>(size.x), static_cast<float>(size.y)};
+}
+
+// What a sphere may cover on the screen: the corners of its bounding cube projected, widened
+// by a pixel for edge smoothing and rounding. The whole screen when any corner is not in
+// front of the camera.
+PixelBox sphereOnScreen(const glm::mat4& viewProj, glm::vec3 c, float r, glm::ivec2 size) {
+    PixelBox b = PixelBox::none();
+    const glm::vec2 half = glm::vec2(size) * 0.5f;
+    for (int i = 0; i < 8; ++i) {
+        glm::vec3 p = c + glm::vec3(i & 1 ? r : -r, i & 2 ? r : -r, i & 4 ? r : -r);
+        glm::vec4 clip = viewProj * glm::vec4(p, 1.0f);
+        if (!(clip.w > 1e-3f)) return wholeScreen(size);
+        b.add((glm::vec2(clip) / clip.w + 1.0f) * half);
+    }
+    b.x0 = std::max(b.x0 - 2.0f, 0.0f);
+    b.y0 = std::max(b.y0 - 2.0f, 0.0f);
+    b.x1 = std::min(b.x1 + 2.0f, static_cast<float>(size.x));
+    b.y1 = std::min(b.y1 + 2.0f, static_cast<float>(size.y));
+    return b;
+}
+
+Renderer::PixelRect pixelsOf(const PixelBox& b) {
+    if (b.empty()) return {};
+    int x0 = static_cast<int>(std::floor(b.x0)), y0 = static_cast<int>(std::floor(b.y0));
+    int x1 = static_cast<int>(std::ceil(b.x1)), y1 = static_cast<int>(std::ceil(b.y1));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+}  // namespace
+
 void Renderer::render() {
     if (!device_) return;
-    stats_ = {};
+    if (++frames_ % 120 == 0) device_->collectGarbage();
     glm::vec2 s = world_.input().screenSize();
     glm::ivec2 size{std::max(1, static_cast<int>(std::lround(s.x))), std::max(1, static_cast<int>(std::lround(s.y)))};
-    if (drawIntoWindow_) {
+
+    // List the frame.
+    const int culledBefore = stats_.meshesCulled;
+    stats_.meshesCulled = 0;
+    Camera* camera = renderWorld_.mainCamera();
+    view_ = {};
+    view_.size = size;
+    view_.clear = camera ? camera->clearColor : backgroundColor;
+    records_.clear();
+    opaque_.clear();
+    transparent_.clear();
+    shadows_.clear();
+    if (camera) collectScene(*camera, size);
+    for (ParticleSystem* ps : renderWorld_.particleSystems())
+        if (!ps->particles().empty()) view_.particles = true;
+    ui_->collect(size);
+    std::sort(records_.begin(), records_.end(), [](const Record& a, const Record& b) {
+        return a.key != b.key ? std::less<>()(a.key, b.key) : a.kind < b.kind;
+    });
+
+    // Compare it with the frame before.
+    const PixelBox screen = wholeScreen(size);
+    PixelBox dirty = screen;
+    if (onlyChanges_ && havePrev_ && drawn_ && view_ == prevView_ && !view_.particles && !prevView_.particles) {
+        dirty = changedBox();
+        dirty.add(ui_->changedBox());
+    }
+    havePrev_ = true;
+    prevView_ = view_;
+    records_.swap(prevRecords_);
+    ui_->keepFrame();
+    if (dirty.empty()) {
+        stats_.meshesCulled = culledBefore;  // the figures of the frame on screen
+        output_ = Output::Unchanged;
+        return;
+    }
+
+    // Draw it: whole into the window, or into the offscreen frame (in part, when that holds
+    // the frame before and the change is small).
+    const int culled = stats_.meshesCulled;
+    stats_ = {};
+    stats_.meshesCulled = culled;
+    const float area = (dirty.x1 - dirty.x0) * (dirty.y1 - dirty.y0);
+    const bool small = area < 0.5f * static_cast<float>(size.x) * static_cast<float>(size.y);
+    const bool part = small && fboValid_ && fboSize_ == size;
+    if (drawIntoWindow_ && !small) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        inFbo_ = fboValid_ = false;
+        output_ = Output::Window;
+        dirty = screen;
     } else {
         ensureFrame(size);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        inFbo_ = fboValid_ = true;
+        output_ = Output::Offscreen;
+        if (!part) dirty = screen;
     }
     frameSize_ = size;
-    drawFrame(size);
+    drawnRect_ = pixelsOf(dirty);
+    drawFrame(size, part ? &dirty : nullptr);
     drawn_ = true;
-    if (++frames_ % 120 == 0) device_->collectGarbage();
 }
 
-void Renderer::drawFrame(glm::ivec2 size) {
-    glViewport(0, 0, size.x, size.y);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-
-    Camera* camera = renderWorld_.mainCamera();
-    glm::vec4 clear = camera ? camera->clearColor : backgroundColor;
-    glClearColor(clear.r, clear.g, clear.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (camera) drawScene(*camera, size);
-    ui_->draw(size, stats_);
-    glBindVertexArray(0);
-}
-
-void Renderer::drawScene(Camera& camera, glm::ivec2 size) {
+void Renderer::collectScene(Camera& camera, glm::ivec2 size) {
     const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
     const glm::mat4 view = camera.viewMatrix();
     const glm::mat4 viewProj = camera.projectionMatrix(aspect) * view;
@@ -137,12 +233,16 @@ void Renderer::drawScene(Camera& camera, glm::ivec2 size) {
     const glm::vec3 camFwd = camObj.forward();
     const Frustum frustum(viewProj);
     const glm::vec3 fogColor = lighting.fogFollowsClearColor ? glm::vec3(camera.clearColor) : lighting.fogColor;
+    view_.camera = true;
+    view_.viewProj = viewProj;
+    view_.cameraPos = camPos;
+    view_.cameraRight = camObj.right();
+    view_.cameraUp = camObj.up();
+    view_.fogColor = fogColor;
+    view_.lighting = lighting;
 
     const bool fogHidesFar = lighting.fog && lighting.fogEnd > lighting.fogStart &&
                              fogColor == glm::vec3(camera.clearColor);
-    opaque_.clear();
-    transparent_.clear();
-    shadows_.clear();
     for (MeshRenderer* r : renderWorld_.meshRenderers()) {
         if (!r->mesh || !r->material || r->mesh->indices().empty()) continue;
         // A sleeping motion sleeps only where the camera cannot see it; reading its pose would
@@ -167,9 +267,17 @@ void Renderer::drawScene(Camera& camera, glm::ivec2 size) {
                            ? r->shadowRadius
                            : r->mesh->boundingRadius() *
                                  std::max(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[2]))) * 0.9f;
-            if (fade > 0 && sr > 0 && frustum.sees({center.x, ground, center.z}, sr))
-                shadows_.push_back({{center.x, ground + 0.02f, center.z}, sr * (1.0f + 0.15f * (1.0f - fade)),
-                                    lighting.shadowOpacity * fade * r->material->color.a});
+            if (fade > 0 && sr > 0 && frustum.sees({center.x, ground, center.z}, sr)) {
+                Shadow sh{{center.x, ground + 0.02f, center.z}, sr * (1.0f + 0.15f * (1.0f - fade)),
+                          lighting.shadowOpacity * fade * r->material->color.a, {}};
+                // The quad's corners lie at radius * sqrt(2).
+                sh.box = sphereOnScreen(viewProj, sh.position, sh.radius * 1.5f, size);
+                shadows_.push_back(sh);
+                Record rec{r, 1, {}, sh.box};
+                rec.look.color = {sh.position, sh.radius};
+                rec.look.uv = {sh.alpha, 0, 0, 0};
+                records_.push_back(rec);
+            }
         }
         if (!frustum.sees(center, radius)) {
             ++stats_.meshesCulled;
@@ -177,7 +285,22 @@ void Renderer::drawScene(Camera& camera, glm::ivec2 size) {
         }
         const Material& m = *r->material;
         float depth = glm::dot(center - camPos, camFwd);
-        (m.transparent ? transparent_ : opaque_).push_back({r, model, depth, depth - radius});
+        Item item{r, model, depth, depth - radius, sphereOnScreen(viewProj, center, radius, size)};
+        (m.transparent ? transparent_ : opaque_).push_back(item);
+        Record rec{r, 0, {}, item.box};
+        rec.look.mesh = r->mesh->id();
+        rec.look.meshVersion = r->mesh->version();
+        if (m.mainTexture) {
+            rec.look.texture = m.mainTexture->id();
+            rec.look.textureVersion = m.mainTexture->version();
+        }
+        rec.look.material = &m;
+        rec.look.color = m.color;
+        rec.look.uv = {m.textureScale, m.textureOffset};
+        rec.look.model = model;
+        rec.look.flags = (m.lit ? 1u : 0u) | (m.transparent ? 2u : 0u) | (m.additive ? 4u : 0u) |
+                         (m.doubleSided ? 8u : 0u) | (m.fog ? 16u : 0u);
+        records_.push_back(rec);
     }
     std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
         if (a.renderer->mesh != b.renderer->mesh) return a.renderer->mesh->id() < b.renderer->mesh->id();
@@ -188,6 +311,58 @@ void Renderer::drawScene(Camera& camera, glm::ivec2 size) {
     auto farther = [](const Item& a, const Item& b) { return a.depth > b.depth; };
     for (auto it = transparent_.begin(); it != transparent_.end(); ++it)
         std::rotate(std::upper_bound(transparent_.begin(), it, *it, farther), it, it + 1);
+}
+
+// Where this frame's list and the one before differ: each draw that came, went or changed,
+// where it was and where it is. Both lists are sorted by renderer.
+Renderer::PixelBox Renderer::changedBox() {
+    PixelBox dirty = PixelBox::none();
+    auto before = [](const Record& a, const Record& b) {
+        return a.key != b.key ? std::less<>()(a.key, b.key) : a.kind < b.kind;
+    };
+    std::size_t i = 0, j = 0;
+    while (i < records_.size() || j < prevRecords_.size()) {
+        if (j == prevRecords_.size() || (i < records_.size() && before(records_[i], prevRecords_[j]))) {
+            dirty.add(records_[i++].box);
+        } else if (i == records_.size() || before(prevRecords_[j], records_[i])) {
+            dirty.add(prevRecords_[j++].box);
+        } else {
+            if (!(records_[i].look == prevRecords_[j].look)) {
+                dirty.add(records_[i].box);
+                dirty.add(prevRecords_[j].box);
+            }
+            ++i;
+            ++j;
+        }
+    }
+    return dirty;
+}
+
+void Renderer::drawFrame(glm::ivec2 size, const PixelBox* only) {
+    glViewport(0, 0, size.x, size.y);
+    if (only) {
+        const PixelRect r = pixelsOf(*only);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(r.x, r.y, r.width, r.height);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(view_.clear.r, view_.clear.g, view_.clear.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (view_.camera) drawScene(only);
+    ui_->draw(view_.size, stats_);
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+}
+
+void Renderer::drawScene(const PixelBox* only) {
+    const glm::mat4& viewProj = view_.viewProj;
+    const glm::vec3 camPos = view_.cameraPos;
+    const Lighting& light = view_.lighting;
+    const glm::vec3 fogColor = view_.fogColor;
+    auto shows = [only](const PixelBox& b) { return !only || only->meets(b); };
 
     const auto& mp = device_->meshProgram();
     const auto& plain = device_->plainMeshProgram();
@@ -197,7 +372,7 @@ void Renderer::drawScene(Camera& camera, glm::ivec2 size) {
     glCullFace(GL_BACK);
     // The view keeps +x on the screen's right, which mirrors the frame: fronts come out clockwise.
     glFrontFace(GL_CW);
-    glm::vec3 ld = glm::length(lighting.direction) > 0 ? glm::normalize(lighting.direction) : glm::vec3(0, -1, 0);
+    glm::vec3 ld = glm::length(light.direction) > 0 ? glm::normalize(light.direction) : glm::vec3(0, -1, 0);
     // The frame's uniforms, once per program and frame.
     const gl::MeshProgram* current = nullptr;
     bool prepared[2] = {false, false};
@@ -210,16 +385,23 @@ void Renderer::drawScene(Camera& camera, glm::ivec2 size) {
         done = true;
         glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
         glUniform3fv(p.lightDir, 1, glm::value_ptr(ld));
-        glUniform3fv(p.lightColor, 1, glm::value_ptr(lighting.color));
-        glUniform3fv(p.ambient, 1, glm::value_ptr(lighting.ambient));
+        glUniform3fv(p.lightColor, 1, glm::value_ptr(light.color));
+        glUniform3fv(p.ambient, 1, glm::value_ptr(light.ambient));
         glUniform3fv(p.cameraPos, 1, glm::value_ptr(camPos));
-        setFog(p.fogColor, p.fogRange, lighting, fogColor);
+        setFog(p.fogColor, p.fogRange, light, fogColor);
         glUniform1i(p.tex, 0);
     };
     glActiveTexture(GL_TEXTURE0);
 
     // Runs of the same mesh and material go out as one instanced draw.
     auto drawRun = [&](const Item* first, std::size_t count) {
+        instances_.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!shows(first[i].box)) continue;
+            const glm::mat4& model = first[i].model;
+            instances_.push_back({model, glm::transpose(glm::inverse(glm::mat3(model)))});
+        }
+        if (instances_.empty()) return;
         const Material& m = *first->renderer->material;
         const gl::MeshBuffers& mb = device_->mesh(first->renderer->mesh);
         const gl::MeshProgram& p = m.mainTexture ? mp : plain;
@@ -228,19 +410,14 @@ void Renderer::drawScene(Camera& camera, glm::ivec2 size) {
         glUniform4fv(p.color, 1, glm::value_ptr(m.color));
         glUniform4f(p.uvTransform, m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
         glUniform1i(p.lit, m.lit ? 1 : 0);
-        glUniform3f(p.fogRange, lighting.fogStart, lighting.fogEnd, lighting.fog && m.fog ? 1.0f : 0.0f);
+        glUniform3f(p.fogRange, light.fogStart, light.fogEnd, light.fog && m.fog ? 1.0f : 0.0f);
         if (m.doubleSided)
             glDisable(GL_CULL_FACE);
         else
             glEnable(GL_CULL_FACE);
-        instances_.clear();
-        for (std::size_t i = 0; i < count; ++i) {
-            const glm::mat4& model = first[i].model;
-            instances_.push_back({model, glm::transpose(glm::inverse(glm::mat3(model)))});
-        }
         device_->drawInstances(mb, instances_.data(), instances_.size());
         ++stats_.drawCalls;
-        stats_.meshesDrawn += static_cast<int>(count);
+        stats_.meshesDrawn += static_cast<int>(instances_.size());
     };
     auto drawItem = [&](const Item& it) { drawRun(&it, 1); };
 
@@ -265,10 +442,11 @@ void Renderer::drawScene(Camera& camera, glm::ivec2 size) {
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    drawShadows(viewProj);
+    drawShadows(only);
     // drawShadows switched programs; transparent meshes pick theirs again.
     current = nullptr;
     for (const Item& it : transparent_) {
+        if (!shows(it.box)) continue;
         if (it.renderer->material->additive)
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
         else
@@ -281,26 +459,27 @@ void Renderer::drawScene(Camera& camera, glm::ivec2 size) {
     glUniformMatrix4fv(sp.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform1i(sp.tex, 0);
     glUniform3fv(sp.cameraPos, 1, glm::value_ptr(camPos));
-    setFog(sp.fogColor, sp.fogRange, lighting, fogColor);
+    setFog(sp.fogColor, sp.fogRange, light, fogColor);
     glDisable(GL_CULL_FACE);
-    drawParticles(camObj.right(), camObj.up());
+    drawParticles(view_.cameraRight, view_.cameraUp);
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
 }
 
-void Renderer::drawShadows(const glm::mat4& viewProj) {
-    stats_.shadows = static_cast<int>(shadows_.size());
-    if (shadows_.empty()) return;
-    const auto& sp = device_->spriteProgram();
-    glUseProgram(sp.id);
-    glUniformMatrix4fv(sp.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform1i(sp.tex, 0);
-    glUniform3f(sp.fogRange, 0, 1, 0);
+void Renderer::drawShadows(const PixelBox* only) {
     sprites_.clear();
     for (const Shadow& s : shadows_)
-        pushQuad(sprites_, s.position, {s.radius, 0, 0}, {0, 0, s.radius}, {0, 0, 1, 1}, {1, 1, 1, s.alpha});
+        if (!only || only->meets(s.box))
+            pushQuad(sprites_, s.position, {s.radius, 0, 0}, {0, 0, s.radius}, {0, 0, 1, 1}, {1, 1, 1, s.alpha});
+    stats_.shadows = static_cast<int>(sprites_.size() / 6);
+    if (sprites_.empty()) return;
+    const auto& sp = device_->spriteProgram();
+    glUseProgram(sp.id);
+    glUniformMatrix4fv(sp.viewProj, 1, GL_FALSE, glm::value_ptr(view_.viewProj));
+    glUniform1i(sp.tex, 0);
+    glUniform3f(sp.fogRange, 0, 1, 0);
     glBindTexture(GL_TEXTURE_2D, device_->texture(Sprites::texture("shadow")));
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -4.0f);
@@ -340,12 +519,13 @@ void Renderer::drawParticles(glm::vec3 right, glm::vec3 up) {
 std::vector<std::uint8_t> Renderer::readPixels() {
     std::vector<std::uint8_t> out;
     if (!device_ || !drawn_ || frameSize_.x <= 0) return out;
-    if (drawIntoWindow_) {
+    if (!inFbo_) {
         ensureFrame(frameSize_);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         Stats keep = stats_;
-        drawFrame(frameSize_);
+        drawFrame(frameSize_, nullptr);
         stats_ = keep;
+        fboValid_ = fboSize_ == view_.size;  // it now holds the frame last listed
     }
     const auto w = static_cast<std::size_t>(frameSize_.x), h = static_cast<std::size_t>(frameSize_.y);
     std::vector<std::uint8_t> raw(w * h * 4);

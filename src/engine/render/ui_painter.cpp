@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
@@ -87,14 +88,9 @@ void UiPainter::use(const TexturePtr& t) {
 }
 
 void UiPainter::flush() {
-    if (verts_.empty() || !current_) return;
-    glBindTexture(GL_TEXTURE_2D, device_.texture(current_));
-    device_.drawUi(verts_.data(), verts_.size());
-    if (stats_) {
-        stats_->uiVertices += static_cast<int>(verts_.size());
-        ++stats_->drawCalls;
-    }
-    verts_.clear();
+    const std::size_t first = batches_.empty() ? 0 : batches_.back().first + batches_.back().count;
+    if (verts_.size() == first || !current_) return;
+    batches_.push_back({current_, first, verts_.size() - first});
 }
 
 void UiPainter::box(const Rect& r, glm::vec4 color, float radiusPx, float ring) {
@@ -186,27 +182,19 @@ void UiPainter::drawText(const Rect& r, const Text& t, float scale) {
     }
 }
 
-void UiPainter::draw(glm::ivec2 screen, Renderer::Stats& stats) {
+void UiPainter::collect(glm::ivec2 screen) {
+    (void)screen;
     ++frame_;
-    stats_ = &stats;
+    verts_.clear();
+    batches_.clear();
+    triKeys_.clear();
     if (auto* ui = world_.subsystem<UiSystem>())
         ui->drawOrder(drawList_);
     else
         UiSystem(world_).drawOrder(drawList_);  // a world without UI events: find the canvases
-    const auto& order = drawList_;
-    if (order.empty()) return;
-    const auto& prog = device_.uiProgram();
-    glUseProgram(prog.id);
-    glUniform2f(prog.screen, static_cast<float>(screen.x), static_cast<float>(screen.y));
-    glUniform1i(prog.tex, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     current_.reset();
 
-    for (SceneObject* o : order) {
+    for (SceneObject* o : drawList_) {
         const UiRect* rect = o->get<UiRect>();
         const Canvas* canvas = rect ? rect->canvas() : o->get<Canvas>();
         if (!canvas) continue;
@@ -230,11 +218,63 @@ void UiPainter::draw(glm::ivec2 screen, Renderer::Stats& stats) {
     }
     flush();
     current_.reset();
-    stats_ = nullptr;
-    glDisable(GL_BLEND);
+    // Textures as they are once every glyph of the frame is in the atlas.
+    for (const Batch& b : batches_)
+        triKeys_.insert(triKeys_.end(), b.count / 3, TextureKey{b.texture->id(), b.texture->version()});
 
     if (frame_ % 300 == 0)
         std::erase_if(texts_, [this](const auto& kv) { return frame_ - kv.second.usedFrame > 300; });
+}
+
+Renderer::PixelBox UiPainter::changedBox() const {
+    const std::size_t now = triKeys_.size(), before = prevTriKeys_.size();
+    auto same = [&](std::size_t a, std::size_t b) {
+        return triKeys_[a] == prevTriKeys_[b] &&
+               std::memcmp(&verts_[a * 3], &prevVerts_[b * 3], 3 * sizeof(gl::UiVertex)) == 0;
+    };
+    const std::size_t common = std::min(now, before);
+    std::size_t head = 0, tail = 0;
+    while (head < common && same(head, head)) ++head;
+    while (tail < common - head && same(now - 1 - tail, before - 1 - tail)) ++tail;
+    Renderer::PixelBox box = Renderer::PixelBox::none();
+    auto cover = [&box](const std::vector<gl::UiVertex>& v, std::size_t from, std::size_t to) {
+        for (std::size_t i = from * 3; i < to * 3; ++i) box.add(v[i].position);
+    };
+    cover(verts_, head, now - tail);
+    cover(prevVerts_, head, before - tail);
+    if (!box.empty()) {  // a pixel for smoothing and rounding
+        box.x0 -= 1;
+        box.y0 -= 1;
+        box.x1 += 1;
+        box.y1 += 1;
+    }
+    return box;
+}
+
+void UiPainter::keepFrame() {
+    verts_.swap(prevVerts_);
+    batches_.swap(prevBatches_);
+    triKeys_.swap(prevTriKeys_);
+}
+
+void UiPainter::draw(glm::ivec2 screen, Renderer::Stats& stats) {
+    if (prevBatches_.empty()) return;
+    const auto& prog = device_.uiProgram();
+    glUseProgram(prog.id);
+    glUniform2f(prog.screen, static_cast<float>(screen.x), static_cast<float>(screen.y));
+    glUniform1i(prog.tex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    for (const Batch& b : prevBatches_) {
+        glBindTexture(GL_TEXTURE_2D, device_.texture(b.texture));
+        device_.drawUi(prevVerts_.data() + b.first, b.count);
+        stats.uiVertices += static_cast<int>(b.count);
+        ++stats.drawCalls;
+    }
+    glDisable(GL_BLEND);
 }
 
 }  // namespace engine

@@ -28,6 +28,13 @@ class UiPainter {
 public:
     UiPainter(World& world, gl::Device& device);
     ~UiPainter();
+    // Lists the frame's triangles (no GL calls but glyphs added to the atlas).
+    void collect(glm::ivec2 screen);
+    // Where the listed frame differs from the one kept by keepFrame: what lies between the
+    // triangles both frames start with and those both end with, in either frame.
+    Renderer::PixelBox changedBox() const;
+    void keepFrame();
+    // Draws the last listed frame (the kept one, after keepFrame).
     void draw(glm::ivec2 screen, Renderer::Stats& stats);
     GlyphAtlas& atlas() { return atlas_; }
 
@@ -40,15 +47,27 @@ private:
     void use(const TexturePtr& t);
     void flush();
 
+    // A run of triangles with one texture: one draw.
+    struct Batch {
+        TexturePtr texture;
+        std::size_t first = 0, count = 0;  // vertices
+    };
+    struct TextureKey {
+        std::uint64_t id = 0, version = 0;
+        bool operator==(const TextureKey&) const = default;
+    };
+
     World& world_;
     gl::Device& device_;
+    std::vector<Batch> batches_, prevBatches_;
+    std::vector<TextureKey> triKeys_, prevTriKeys_;  // each triangle's texture as it was listed
+    std::vector<gl::UiVertex> prevVerts_;
     std::vector<SceneObject*> drawList_;  // the frame's draw order, storage kept
     GlyphAtlas atlas_;
     TexturePtr white_;
     TexturePtr current_;
     std::vector<gl::UiVertex> verts_;
     std::vector<glm::vec2> tris_;
-    Renderer::Stats* stats_ = nullptr;
     std::set<std::string, std::less<>> missingSprites_;
 
     struct CachedText {

@@ -351,7 +351,7 @@ bool Runtime::step() {
     ++frame_;
 
     if (quit_ || (limit_ && frame_ >= *limit_)) finished_ = true;
-    else if (!simulated_ && !backend_->waitsForVsync()) sleepToCap(frameStart);
+    else if (!simulated_ && (!backend_->waitsForVsync() || !backend_->presentedLastFrame())) sleepToCap(frameStart);
     return !finished_;
 }
 

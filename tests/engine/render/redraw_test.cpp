@@ -1,0 +1,172 @@
+// Drawing only what changed: after every kind of change, the frame drawn in part (or skipped)
+// must be the very frame a whole redraw makes of the same state, pixel for pixel.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/widgets.h"
+#include "render_fixture.h"
+
+using namespace engine;
+using Output = Renderer::Output;
+
+namespace {
+// A lit, fogged scene with a ground, small opaque and transparent meshes, a shadow caster, a
+// textured box, and a few widgets; all settled, so the next frame is an unchanged one.
+struct RedrawScene : RenderFixture {
+    SceneObject* camera = nullptr;
+    SceneObject *box = nullptr, *ball = nullptr, *glassA = nullptr, *glassB = nullptr, *caster = nullptr,
+                *textured = nullptr, *ground = nullptr;
+    TexturePtr texture;
+    Text* label = nullptr;
+    Image* badge = nullptr;
+    SceneObject* panel = nullptr;
+
+    RedrawScene() {
+        if (!backend) return;
+        camera = &world.create("Camera");
+        camera->setTag("MainCamera");
+        camera->add<Camera>().clearColor = {0.5f, 0.75f, 0.95f, 1};
+        camera->setPosition({0, 4, -10});
+        camera->lookAt({0, 0, 6});
+        ground = &world.create("Ground");
+        ground->add<MeshRenderer>(Primitive::Plane, makeMaterial({0.4f, 0.7f, 0.4f, 1}));
+        ground->setLocalScale({8, 1, 40});
+        box = &mesh("Box", Primitive::Box, {0.9f, 0.3f, 0.2f, 1}, {-2, 0.5f, 4});
+        ball = &mesh("Ball", Primitive::Sphere, {0.2f, 0.4f, 0.9f, 1}, {2, 0.5f, 8});
+        caster = &mesh("Caster", Primitive::Capsule, {0.9f, 0.9f, 0.2f, 1}, {0, 1.0f, 2});
+        caster->require<MeshRenderer>().castShadow = true;
+        glassA = &mesh("GlassA", Primitive::Sphere, {1, 1, 1, 0.5f}, {-0.6f, 1.5f, 6});
+        glassB = &mesh("GlassB", Primitive::Sphere, {1, 0.2f, 0.2f, 0.5f}, {0.6f, 1.5f, 7});
+        glassA->require<MeshRenderer>().material->transparent = true;
+        glassB->require<MeshRenderer>().material->transparent = true;
+        texture = std::make_shared<Texture>(8, 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) texture->setPixel(x, y, (x + y) % 2 ? glm::u8vec4{255, 255, 255, 255} : glm::u8vec4{30, 30, 30, 255});
+        textured = &mesh("Textured", Primitive::Box, {1, 1, 1, 1}, {3, 0.5f, 3});
+        textured->require<MeshRenderer>().material->mainTexture = texture;
+
+        auto& canvas = world.create("Canvas");
+        canvas.add<Canvas>();
+        panel = &world.create("Panel", &canvas);
+        panel->add<UiRect>().anchor({0.5f, 0.9f}).size({400, 120});
+        auto& plate = panel->add<Image>();
+        plate.cornerRadius = 30;
+        plate.color = {0.2f, 0.2f, 0.3f, 1};
+        auto& text = world.create("Label", panel);
+        text.add<UiRect>().stretch();
+        label = &text.add<Text>();
+        label->text = "Level 3";
+        auto& icon = world.create("Badge", &canvas);
+        icon.add<UiRect>().anchor({0.1f, 0.1f}).size({90, 90});
+        badge = &icon.add<Image>();
+        badge->color = {0.2f, 0.8f, 0.3f, 1};
+        frame(3);
+    }
+    SceneObject& mesh(const char* name, Primitive p, glm::vec4 color, glm::vec3 at) {
+        auto& o = world.create(name);
+        o.setPosition(at);
+        o.setLocalScale(glm::vec3(0.8f));
+        o.add<MeshRenderer>(p, makeMaterial(color));
+        return o;
+    }
+    Renderer& renderer() { return *backend->renderer(); }
+};
+
+struct Change {
+    const char* name;
+    std::function<void(RedrawScene&)> apply;
+    Output output;
+    bool whole;  // the whole frame is drawn
+};
+
+int differing(const Pixels& a, const Pixels& b) {
+    if (a.rgba.size() != b.rgba.size()) return -1;
+    int n = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); i += 4)
+        if (a.rgba[i] != b.rgba[i] || a.rgba[i + 1] != b.rgba[i + 1] || a.rgba[i + 2] != b.rgba[i + 2]) ++n;
+    return n;
+}
+}  // namespace
+
+TEST(Redraw, AFrameDrawnInPartIsTheFrameAWholeRedrawMakes) {
+    const Change changes[] = {
+        {"nothing", [](RedrawScene&) {}, Output::Unchanged, false},
+        {"a box moves a little", [](RedrawScene& s) { s.box->setPosition({-0.4f, 0.5f, 4}); }, Output::Offscreen, false},
+        {"a colour edited in place", [](RedrawScene& s) { s.ball->require<MeshRenderer>().material->color = {0.9f, 0.1f, 0.9f, 1}; },
+         Output::Offscreen, false},
+        {"a mesh appears", [](RedrawScene& s) { s.mesh("New", Primitive::Cone, {0.1f, 0.1f, 0.1f, 1}, {-1, 0.5f, 10}); },
+         Output::Offscreen, false},
+        {"a mesh is switched off", [](RedrawScene& s) { s.ball->setActive(false); }, Output::Offscreen, false},
+        {"a renderer is disabled", [](RedrawScene& s) { s.box->require<MeshRenderer>().setEnabled(false); }, Output::Offscreen, false},
+        {"a mesh is destroyed", [](RedrawScene& s) { s.world.destroyNow(*s.box); }, Output::Offscreen, false},
+        {"a shadow caster rises", [](RedrawScene& s) { s.caster->setPosition({0, 2.5f, 2}); }, Output::Offscreen, false},
+        {"transparent meshes swap depth order", [](RedrawScene& s) { s.glassA->setPosition({-0.6f, 1.5f, 7.5f}); },
+         Output::Offscreen, false},
+        {"texture pixels change", [](RedrawScene& s) { s.texture->setPixel(0, 0, {255, 0, 0, 255}); }, Output::Offscreen, false},
+        {"a label's text changes", [](RedrawScene& s) { s.label->text = "Level 4"; }, Output::Offscreen, false},
+        {"a widget's colour changes", [](RedrawScene& s) { s.badge->color = {0.9f, 0.2f, 0.2f, 1}; }, Output::Offscreen, false},
+        {"a panel is hidden", [](RedrawScene& s) { s.panel->setActive(false); }, Output::Offscreen, false},
+        {"the camera moves", [](RedrawScene& s) { s.camera->setPosition({0, 4, -9.9f}); }, Output::Offscreen, true},
+        {"the light changes", [](RedrawScene& s) { s.renderer().lighting.ambient = {0.3f, 0.3f, 0.3f}; }, Output::Offscreen, true},
+        {"most of the screen changes", [](RedrawScene& s) { s.ground->require<MeshRenderer>().material->color = {0.6f, 0.5f, 0.3f, 1}; },
+         Output::Offscreen, true},
+        {"a mesh goes out of sight", [](RedrawScene& s) { s.ball->setPosition({0, 4, -10.5f}); }, Output::Offscreen, false},
+        {"a mesh reaches past the camera", [](RedrawScene& s) { s.ball->setPosition({0, 3.6f, -9.8f}); }, Output::Offscreen, true},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        RedrawScene s;
+        if (!s.backend) return;
+        const Pixels before = s.pixels();
+        c.apply(s);
+        s.frame();
+        EXPECT_EQ(s.renderer().lastOutput(), c.output);
+        EXPECT_EQ(s.backend->presentedLastFrame(), c.output != Output::Unchanged);
+        const Renderer::PixelRect r = s.renderer().lastDrawnRect();
+        const bool whole = r == Renderer::PixelRect{0, 0, 540, 960};
+        if (c.output != Output::Unchanged) EXPECT_EQ(whole, c.whole) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+        const Pixels part = s.pixels();
+        if (c.output != Output::Unchanged) EXPECT_GT(differing(before, part), 0) << "the change shows";
+
+        s.renderer().invalidate();
+        s.renderer().render();
+        EXPECT_EQ(s.renderer().lastDrawnRect(), (Renderer::PixelRect{0, 0, 540, 960}));
+        EXPECT_EQ(differing(part, s.pixels()), 0);
+    }
+}
+
+TEST(Redraw, SeveralChangesInARowStayExact) {
+    RedrawScene s;
+    if (!s.backend) return;
+    // Quick small changes frame after frame, some undoing the last: each partial frame builds
+    // on the one before, so an error would pile up.
+    for (int i = 0; i < 12; ++i) {
+        s.box->setPosition({-2.0f + 0.1f * static_cast<float>(i % 4), 0.5f, 4});
+        if (i % 3 == 0) s.label->text = i % 2 ? "Level 3" : "Level 30";
+        if (i % 5 == 0) s.glassB->setPosition({0.6f, 1.5f + 0.05f * static_cast<float>(i), 7});
+        s.frame();
+    }
+    const Pixels part = s.pixels();
+    s.renderer().invalidate();
+    s.renderer().render();
+    EXPECT_EQ(differing(part, s.pixels()), 0);
+}
+
+TEST(Redraw, SwitchedOffEveryFrameIsDrawnWhole) {
+    RedrawScene s;
+    if (!s.backend) return;
+    s.renderer().setRedrawOnlyChanges(false);
+    for (int i = 0; i < 3; ++i) {
+        s.frame();
+        EXPECT_EQ(s.renderer().lastOutput(), Output::Offscreen);
+        EXPECT_EQ(s.renderer().lastDrawnRect(), (Renderer::PixelRect{0, 0, 540, 960}));
+    }
+}
