@@ -322,6 +322,13 @@ Device::~Device() {
     glDeleteProgram(ui_.id);
 }
 
+// The pixels of a mask as GLES gets them: white, the mask in alpha.
+const std::uint8_t* expandedMask(const std::uint8_t* mask, std::size_t count, std::vector<std::uint8_t>& out) {
+    out.assign(count * 4, 255);
+    for (std::size_t i = 0; i < count; ++i) out[i * 4 + 3] = mask[i];
+    return out.data();
+}
+
 GLuint Device::texture(const TexturePtr& t) {
     auto& e = textures_[t->id()];
     if (e.id && e.version == t->version()) return e.id;
@@ -330,17 +337,34 @@ GLuint Device::texture(const TexturePtr& t) {
     glBindTexture(GL_TEXTURE_2D, e.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const bool mask = t->format() == Texture::Format::R8;
-    const bool mips = t->linearFilter && !mask;
+    const bool gpuOnly = t->storage() == Texture::Storage::GpuOnly;
+    const bool mips = t->linearFilter && !mask && !gpuOnly;
     // GLES 3 has no whole-swizzle call and WebGL 2 no swizzles at all: there a mask is sent
     // as the white-with-alpha texture the desktop's swizzle makes of it.
     const bool expandMask = mask && dialect() == Dialect::Es30;
-    if (expandMask) {
-        std::vector<std::uint8_t> rgba(t->pixels().size() * 4, 255);
-        for (std::size_t i = 0; i < t->pixels().size(); ++i) rgba[i * 4 + 3] = t->pixels()[i];
+    if (gpuOnly) {
+        // Zeroed when it is made and when it was cleared; then what was written since, as sub-images.
+        const GLenum format = expandMask || !mask ? GL_RGBA : GL_RED;
+        const GLint internal = expandMask || !mask ? GL_RGBA8 : GL_R8;
+        const std::size_t pixels = static_cast<std::size_t>(t->width()) * static_cast<std::size_t>(t->height());
+        if (fresh || t->clearPending() || e.width != t->width() || e.height != t->height()) {
+            std::vector<std::uint8_t> zero(pixels * (format == GL_RGBA ? 4 : 1), 0);
+            if (expandMask)
+                for (std::size_t i = 0; i < pixels; ++i) zero[i * 4] = zero[i * 4 + 1] = zero[i * 4 + 2] = 255;
+            glTexImage2D(GL_TEXTURE_2D, 0, internal, t->width(), t->height(), 0, format, GL_UNSIGNED_BYTE, zero.data());
+        }
+        for (const Texture::Patch& p : t->patches()) {
+            const std::size_t count = static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height);
+            const std::uint8_t* data = expandMask ? expandedMask(p.pixels.data(), count, expanded_) : p.pixels.data();
+            glTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, p.width, p.height, format, GL_UNSIGNED_BYTE, data);
+        }
+        t->takePatches();
+    } else if (expandMask) {
+        const std::uint8_t* rgba = expandedMask(t->pixels().data(), t->pixels().size(), expanded_);
         if (fresh || e.width != t->width() || e.height != t->height())
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         else
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width(), t->height(), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width(), t->height(), GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     } else if (mips) {
         uploadWithMipmaps(*t);
     } else if (fresh || e.width != t->width() || e.height != t->height()) {

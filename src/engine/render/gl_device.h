@@ -1,7 +1,7 @@
 #pragma once
 // The GPU side of the renderer (internal): shader programs, meshes and textures uploaded
-// from their CPU copies (and again when their version changes), and streaming buffers for
-// sprites and the UI. Everything here needs the GL context to be current.
+// from their CPU copies (and again when their version changes; a texture without a CPU copy
+// gets its new patches as sub-images), and streaming buffers for instances, sprites and the UI. Everything here needs the GL context to be current.
 #include <epoxy/gl.h>
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/mesh.h"
 #include "engine/render/texture.h"
@@ -120,6 +121,7 @@ private:
     // that offset; leaves the stream's buffer bound to GL_ARRAY_BUFFER.
     std::size_t write(Stream& s, const void* data, std::size_t bytes, std::size_t align);
 
+    std::vector<std::uint8_t> expanded_;  // scratch: a mask's patch as RGBA for GLES
     GLuint spriteVao_ = 0, uiVao_ = 0;
     Stream instances_, sprites_, uiStream_;
 
