@@ -161,6 +161,11 @@ void SetAdScreen(IAdScreen* screen) { screenSlot() = screen; }
 #ifndef __EMSCRIPTEN__  // the browser's server runs on the main loop: ads_sandbox_server_web.cpp
 Server::Server(std::string network, NetworkConfig config)
     : network_(std::move(network)), config_(config), workerRng_(config.seed), mainRng_(config.seed ^ 0x9e3779b9u) {
+    // Room for the few requests and answers in flight at once, so a banner's answers in play
+    // do not grow these lists.
+    jobs_.reserve(16);
+    mainQueue_.reserve(16);
+    spare_.reserve(16);
     worker_ = std::thread([this] { run(); });
 }
 

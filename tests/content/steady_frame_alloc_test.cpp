@@ -84,6 +84,11 @@ struct Game {
     zavtik::Player& startRun() {
         world->loadSceneNow(zavtik::kGameSceneIndex);
         frame();
+        // The banner the scene asks for is answered 0.3 s later, on the home screen at 60
+        // frames a second; these frames run far faster, so the answer is awaited here (its
+        // handling builds the banner's widget: the scene's start, not play).
+        networks->settle();
+        frame();
         zavtik::UIManager::I()->StartGame();
         frame();
         return *world->findComponent<zavtik::Player>();
