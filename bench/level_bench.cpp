@@ -129,6 +129,7 @@ void BM_Level8DrawnFrame(benchmark::State& state) {
         state.SkipWithError("no GL window");
         return;
     }
+    s.backend->renderer()->setRedrawOnlyChanges(false);  // the camera moves: every frame is whole anyway
     playFrames(state, s);
     // Fragments written per pixel, over the first four seconds of a run: a GL_SAMPLES_PASSED
     // query around each frame's world step (the render phase; UI included), read back at once
@@ -153,6 +154,32 @@ void BM_Level8DrawnFrame(benchmark::State& state) {
     state.counters["draws"] = renderer->stats().drawCalls;
 }
 BENCHMARK(BM_Level8DrawnFrame)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The home screen drawn (hidden 540 x 960 window, offscreen driver): every frame whole (0)
+// against only what changed (1), the way the game draws it. Only the idle character moves.
+void BM_HomeScreenDrawnFrame(benchmark::State& state) {
+    LevelScene s(1, 0, true);
+    if (!s.backend) {
+        state.SkipWithError("no GL window");
+        return;
+    }
+    auto* renderer = s.backend->renderer();
+    renderer->setRedrawOnlyChanges(state.range(0) != 0);
+    for (int i = 0; i < 60; ++i) s.frame();
+    double pixels = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        s.frame();
+        if (renderer->lastOutput() != engine::Renderer::Output::Unchanged) {
+            const auto r = renderer->lastDrawnRect();
+            pixels += static_cast<double>(r.width) * r.height;
+        }
+        ++frames;
+    }
+    const auto size = s.backend->screenSize();
+    state.counters["drawnShare"] = frames ? pixels / frames / (static_cast<double>(size.x) * size.y) : 0.0;
+}
+BENCHMARK(BM_HomeScreenDrawnFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Heap allocations in a steady frame of play on level 8 and on a generated level (9), headless
 // (0) and drawn (1): frames 60-239 of runs, the allocation count over them divided by their

@@ -86,6 +86,7 @@ void BM_Render_Frame1000Meshes(benchmark::State& state) {
         return;
     }
     buildBusyScene(w);
+    backend->renderer()->setRedrawOnlyChanges(false);  // the whole frame's cost
     w.frame(1.0f / 60.0f);
     backend->present();
     for (auto _ : state) {

@@ -22,6 +22,7 @@
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprites.h"
+#include "engine/render/window_swap.h"
 
 namespace engine {
 namespace {
@@ -152,6 +153,9 @@ std::unique_ptr<DesktopBackend> DesktopBackend::create(World& world, glm::ivec2 
         ensureRenderWorld(world);
         b->renderer_ = &world.addSubsystem<Renderer>(world);
         b->renderer_->setDrawIntoWindow(drawIntoWindow);
+        b->swap_ = learnWindowSwap(SDL_GetCurrentVideoDriver());
+        if (b->swap_ != WindowSwap::Lost)
+            b->renderer_->windowBufferAge = [swap = b->swap_] { return windowBufferAge(swap); };
         b->rendererAlive_ = b->renderer_->aliveToken();
     } catch (const std::exception& e) {
         return fail(std::string("renderer: ") + e.what());
@@ -165,7 +169,10 @@ std::unique_ptr<DesktopBackend> DesktopBackend::create(World& world, glm::ivec2 
 DesktopBackend::~DesktopBackend() {
     if (context_ && window_) SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
     if (inFlight_ && context_) glDeleteSync(static_cast<GLsync>(inFlight_));
-    if (auto alive = rendererAlive_.lock(); alive && renderer_) renderer_->releaseGpu();
+    if (auto alive = rendererAlive_.lock(); alive && renderer_) {
+        renderer_->windowBufferAge = nullptr;
+        renderer_->releaseGpu();
+    }
     for (auto* p : pads_) SDL_GameControllerClose(p);
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(window_);

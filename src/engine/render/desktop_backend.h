@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/backend.h"
+#include "engine/render/window_swap.h"
 
 struct SDL_Window;
 typedef struct _SDL_GameController SDL_GameController;
@@ -61,6 +62,7 @@ private:
     bool ownsVideo_ = false, ownsPads_ = false;
     bool vsync_ = false;
     bool presented_ = true;
+    WindowSwap swap_ = WindowSwap::Lost;
     glm::ivec2 drawable_{0};
     Renderer* renderer_ = nullptr;
     std::weak_ptr<bool> rendererAlive_;

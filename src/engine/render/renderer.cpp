@@ -188,40 +188,56 @@ void Renderer::render() {
         dirty = changedBox();
         dirty.add(ui_->changedBox());
     }
-    havePrev_ = true;
+    // Until this frame is on screen, nothing may be compared with it: a throw while drawing
+    // makes the next frame whole.
+    havePrev_ = false;
     prevView_ = view_;
     records_.swap(prevRecords_);
     ui_->keepFrame();
     if (dirty.empty()) {
         stats_.meshesCulled = culledBefore;  // the figures of the frame on screen
         output_ = Output::Unchanged;
+        havePrev_ = true;
         return;
     }
 
-    // Draw it: whole into the window, or into the offscreen frame (in part, when that holds
-    // the frame before and the change is small).
+    // Draw it: in place into the window when its buffer's age is known, else whole into the
+    // window, or into the offscreen frame (in part, when that holds the frame before and the
+    // change is small).
     const int culled = stats_.meshesCulled;
     stats_ = {};
     stats_.meshesCulled = culled;
+    const PixelBox change = dirty;
     const float area = (dirty.x1 - dirty.x0) * (dirty.y1 - dirty.y0);
     const bool small = area < 0.5f * static_cast<float>(size.x) * static_cast<float>(size.y);
-    const bool part = small && fboValid_ && fboSize_ == size;
-    if (drawIntoWindow_ && !small) {
+    const int age = small && drawIntoWindow_ && windowBufferAge ? windowBufferAge() : 0;
+    bool part = false;
+    if (age >= 1 && age - 1 <= historyCount_) {
+        for (int k = 0; k + 1 < age; ++k) dirty.add(history_[static_cast<std::size_t>(k)]);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         inFbo_ = fboValid_ = false;
         output_ = Output::Window;
-        dirty = screen;
+        part = true;
+    } else if (drawIntoWindow_ && !small) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        inFbo_ = fboValid_ = false;
+        output_ = Output::Window;
     } else {
         ensureFrame(size);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        part = small && fboValid_ && fboSize_ == size;
         inFbo_ = fboValid_ = true;
         output_ = Output::Offscreen;
-        if (!part) dirty = screen;
     }
+    if (!part) dirty = screen;
+    for (std::size_t k = history_.size() - 1; k > 0; --k) history_[k] = history_[k - 1];
+    history_[0] = change;
+    historyCount_ = std::min(historyCount_ + 1, static_cast<int>(history_.size()));
     frameSize_ = size;
     drawnRect_ = pixelsOf(dirty);
     drawFrame(size, part ? &dirty : nullptr);
     drawn_ = true;
+    havePrev_ = true;
 }
 
 void Renderer::collectScene(Camera& camera, glm::ivec2 size) {

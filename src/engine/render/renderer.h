@@ -13,6 +13,7 @@
 //
 // It needs a current OpenGL 3.3 core context while it lives; the desktop backend makes one
 // and adds the renderer (see desktop_backend.h).
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
@@ -61,6 +62,10 @@ public:
     std::function<float(glm::vec3)> groundHeight;
     // The clear colour when no camera is running.
     glm::vec4 backgroundColor{0.1f, 0.1f, 0.12f, 1.0f};
+    // How many presents ago the window's buffer now drawn into was last drawn (1: it holds the
+    // frame on screen; 2: the one before, as with two buffers taking turns), 0 when unknown.
+    // Set by the backend; with a known age small changes are drawn into the window in place.
+    std::function<int()> windowBufferAge;
 
     void render() override;
 
@@ -87,7 +92,10 @@ public:
     }
     // The next frame is drawn whole (the window's pixels may have been lost, e.g. when it was
     // covered or resized).
-    void invalidate() { havePrev_ = false; }
+    void invalidate() {
+        havePrev_ = false;
+        historyCount_ = 0;
+    }
 
     struct Stats {
         int drawCalls = 0;
@@ -154,6 +162,10 @@ private:
     bool havePrev_ = false;
     Output output_ = Output::None;
     PixelRect drawnRect_;
+    // Where each of the last presented frames differed from the one before it, newest first:
+    // what a window buffer that old lacks.
+    std::array<PixelBox, 3> history_{};
+    int historyCount_ = 0;
 
     // Everything of the frame that does not belong to one draw.
     struct View {

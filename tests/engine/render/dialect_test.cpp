@@ -147,7 +147,8 @@ TEST(GlDialects, TheSameSceneLooksTheSameThroughGl33AndGles3) {
 
 // Every GL function and constant the renderer names must exist in GLES 3.0 (WebGL 2 is that
 // set, minus swizzles), or the browser build breaks. The one desktop-only name is the
-// whole-swizzle call, which the renderer uses only on a core context.
+// whole-swizzle call, which the renderer uses only on a core context; the X window system's
+// glX calls (asked how a window's pixels survive a swap) are not built for the browser.
 TEST(GlDialects, TheRendererUsesOnlyGles3Names) {
     const std::filesystem::path header = "/usr/include/GLES3/gl3.h";  // libgles-dev
     if (!std::filesystem::exists(header)) GTEST_SKIP() << header << " is not installed";
@@ -167,6 +168,7 @@ TEST(GlDialects, TheRendererUsesOnlyGles3Names) {
         const std::string text = read(f.path());
         for (std::sregex_iterator it(text.begin(), text.end(), word), end; it != end; ++it) {
             const std::string name = (*it)[1];
+            if (name.rfind("glX", 0) == 0) continue;  // the X window system's calls, desktop only
             ++names;
             if (!es.count(name) && !coreOnly.count(name))
                 ADD_FAILURE() << f.path().filename().string() << " uses " << name << ", which GLES 3.0 does not have";

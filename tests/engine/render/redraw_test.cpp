@@ -2,6 +2,8 @@
 // must be the very frame a whole redraw makes of the same state, pixel for pixel.
 #include <gtest/gtest.h>
 
+#include <epoxy/gl.h>
+
 #include <functional>
 #include <memory>
 
@@ -29,7 +31,7 @@ struct RedrawScene : RenderFixture {
     Image* badge = nullptr;
     SceneObject* panel = nullptr;
 
-    RedrawScene() {
+    explicit RedrawScene(bool hidden = true) : RenderFixture({540, 960}, hidden) {
         if (!backend) return;
         camera = &world.create("Camera");
         camera->setTag("MainCamera");
@@ -86,6 +88,16 @@ struct Change {
     Output output;
     bool whole;  // the whole frame is drawn
 };
+
+// The window's own pixels (the offscreen driver's window keeps them after a swap).
+Pixels windowPixels() {
+    Pixels p{540, 960, std::vector<std::uint8_t>(540 * 960 * 4)};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 540, 960, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+    return p;  // rows from the bottom up: only compared with each other
+}
 
 int differing(const Pixels& a, const Pixels& b) {
     if (a.rgba.size() != b.rgba.size()) return -1;
@@ -169,4 +181,64 @@ TEST(Redraw, SwitchedOffEveryFrameIsDrawnWhole) {
         EXPECT_EQ(s.renderer().lastOutput(), Output::Offscreen);
         EXPECT_EQ(s.renderer().lastDrawnRect(), (Renderer::PixelRect{0, 0, 540, 960}));
     }
+}
+
+TEST(Redraw, ChangesAreDrawnInPlaceIntoAWindowThatKeepsItsPixels) {
+    RedrawScene s(false);
+    if (!s.backend) return;
+    ASSERT_TRUE(s.renderer().drawsIntoWindow());
+    if (!s.renderer().windowBufferAge || s.renderer().windowBufferAge() != 1)
+        GTEST_SKIP() << "this window system does not keep the window's pixels";
+    struct Step {
+        const char* name;
+        std::function<void(RedrawScene&)> apply;
+        bool whole;
+    };
+    const Step steps[] = {
+        {"a box moves", [](RedrawScene& s) { s.box->setPosition({-0.4f, 0.5f, 4}); }, false},
+        {"a label changes", [](RedrawScene& s) { s.label->text = "Level 9"; }, false},
+        {"transparent meshes swap depth order", [](RedrawScene& s) { s.glassA->setPosition({-0.6f, 1.5f, 7.5f}); }, false},
+        {"nothing", [](RedrawScene&) {}, false},
+        {"the camera moves", [](RedrawScene& s) { s.camera->setPosition({0, 4.1f, -10}); }, true},
+        {"a shadow caster rises", [](RedrawScene& s) { s.caster->setPosition({0, 2.0f, 2}); }, false},
+    };
+    // Steps build on each other in the one window, as frames do.
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.apply(s);
+        s.frame();
+        const Pixels part = windowPixels();
+        if (s.renderer().lastOutput() != Output::Unchanged) {
+            EXPECT_EQ(s.renderer().lastOutput(), Output::Window);
+            EXPECT_EQ(s.renderer().lastDrawnRect() == (Renderer::PixelRect{0, 0, 540, 960}), step.whole);
+        }
+        s.renderer().invalidate();
+        s.renderer().render();
+        EXPECT_EQ(differing(part, windowPixels()), 0);
+        s.backend->present();
+    }
+}
+
+TEST(Redraw, AnOlderWindowBufferIsGivenTheChangesItMissed) {
+    RedrawScene s(false);
+    if (!s.backend) return;
+    if (!s.renderer().windowBufferAge || s.renderer().windowBufferAge() != 1)
+        GTEST_SKIP() << "this window system does not keep the window's pixels";
+    s.box->setPosition({-0.4f, 0.5f, 4});
+    s.frame();
+    const Renderer::PixelRect first = s.renderer().lastDrawnRect();
+    ASSERT_LT(first.width, 540);
+    // As with two buffers taking turns: each frame also redraws what changed in the frame before.
+    s.renderer().windowBufferAge = [] { return 2; };
+    s.badge->color = {0.9f, 0.1f, 0.1f, 1};
+    s.frame();
+    const Renderer::PixelRect both = s.renderer().lastDrawnRect();
+    EXPECT_LE(both.x, first.x);
+    EXPECT_LE(both.y, first.y);
+    EXPECT_GE(both.x + both.width, first.x + first.width);
+    EXPECT_GE(both.y + both.height, first.y + first.height);
+    const Pixels part = windowPixels();
+    s.renderer().invalidate();
+    s.renderer().render();
+    EXPECT_EQ(differing(part, windowPixels()), 0);
 }

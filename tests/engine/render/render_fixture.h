@@ -35,11 +35,12 @@ struct RenderFixture {
     engine::World world;
     std::unique_ptr<engine::DesktopBackend> backend;
 
-    explicit RenderFixture(glm::ivec2 size = {540, 960}) {
+    // hidden: false opens a shown window, which frames are drawn into directly.
+    explicit RenderFixture(glm::ivec2 size = {540, 960}, bool hidden = true) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         std::string error;
-        backend = engine::DesktopBackend::create(world, size, true, &error);
+        backend = engine::DesktopBackend::create(world, size, hidden, &error);
         if (!backend) ADD_FAILURE() << "no backend: " << error;
     }
     ~RenderFixture() { backend.reset(); }
