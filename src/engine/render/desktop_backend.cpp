@@ -12,12 +12,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/font.h"
+#include "engine/render/gl_device.h"
 #include "engine/render/gl_dialect.h"
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
@@ -42,6 +47,69 @@ void limitSoftwareRasterizerThreads(glm::ivec2 window) {
     setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
 }
 }  // namespace
+
+struct DesktopBackend::ProgramHelper {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::shared_future<gl::Programs> programs;
+};
+
+void DesktopBackend::startProgramHelper() {
+#ifndef __EMSCRIPTEN__  // the browser build has one thread and one context
+    // The helper's context gets a surface of its own, a hidden 1 x 1 window: the window's
+    // surface may be current on one thread only. Creating the context makes it current here,
+    // so the window's context is made current again at once.
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+    SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    const std::string why = context ? std::string() : SDL_GetError();
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    if (!context) {
+        if (window) SDL_DestroyWindow(window);
+        logInfo("render: no helper context (" + why + "); the programs are linked on the main thread");
+        return;
+    }
+    auto helper = std::make_unique<ProgramHelper>();
+    helper->window = window;
+    helper->context = context;
+    try {
+        helper->programs = std::async(std::launch::async, [window, context] {
+                               if (SDL_GL_MakeCurrent(window, context) != 0)
+                                   throw std::runtime_error(std::string("helper context: ") + SDL_GetError());
+                               struct Release {
+                                   SDL_Window* w;
+                                   ~Release() { SDL_GL_MakeCurrent(w, nullptr); }
+                               } release{window};
+                               gl::Programs p = gl::linkPrograms();
+                               glFinish();  // done before the window's context uses them
+                               return p;
+                           }).share();
+    } catch (const std::system_error& e) {  // no thread: link on this one
+        SDL_GL_DeleteContext(context);
+        SDL_DestroyWindow(window);
+        logInfo(std::string("render: no helper thread (") + e.what() + "); the programs are linked on the main thread");
+        return;
+    }
+    gl::handOverPrograms(helper->programs);
+    helper_ = std::move(helper);
+#endif
+}
+
+void DesktopBackend::endProgramHelper(bool wait) {
+    if (!helper_) return;
+    if (!wait && helper_->programs.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    helper_->programs.wait();  // the helper has released its context
+    SDL_GL_DeleteContext(helper_->context);
+    SDL_DestroyWindow(helper_->window);
+    helper_.reset();
+    if (context_ && window_) SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+#ifdef __GLIBC__
+    // What the compiler and the helper's context used lies free in the helper thread's malloc
+    // arena (about 10 MB), which the allocator keeps for that thread; give it back.
+    malloc_trim(0);
+#endif
+}
 
 std::string keyName(int sdlKeycode) {
     const char* n = SDL_GetKeyName(static_cast<SDL_Keycode>(sdlKeycode));
@@ -149,15 +217,21 @@ std::unique_ptr<DesktopBackend> DesktopBackend::create(World& world, glm::ivec2 
 #endif
 
     b->refreshSize(world);
+    // The programs take 15-20 ms to compile and link on software GL; a helper thread does that
+    // with its own context while this thread goes on with the world and the scene. The renderer
+    // waits for them at its first draw (see gl::handOverPrograms).
+    b->startProgramHelper();
     try {
         ensureRenderWorld(world);
         b->renderer_ = &world.addSubsystem<Renderer>(world);
+        gl::handOverPrograms({});
         b->renderer_->setDrawIntoWindow(drawIntoWindow);
         b->swap_ = learnWindowSwap(SDL_GetCurrentVideoDriver());
         if (b->swap_ != WindowSwap::Lost)
             b->renderer_->windowBufferAge = [swap = b->swap_] { return windowBufferAge(swap); };
         b->rendererAlive_ = b->renderer_->aliveToken();
     } catch (const std::exception& e) {
+        gl::handOverPrograms({});
         return fail(std::string("renderer: ") + e.what());
     }
     logInfo(std::string("render: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
@@ -167,6 +241,7 @@ std::unique_ptr<DesktopBackend> DesktopBackend::create(World& world, glm::ivec2 
 }
 
 DesktopBackend::~DesktopBackend() {
+    endProgramHelper(true);
     if (context_ && window_) SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
     if (inFlight_ && context_) glDeleteSync(static_cast<GLsync>(inFlight_));
     if (auto alive = rendererAlive_.lock(); alive && renderer_) {
@@ -347,6 +422,7 @@ bool DesktopBackend::pumpEvents(World& world) {
 #ifdef __EMSCRIPTEN__
     refreshSize(world);  // the page may have changed the canvas without a window event
 #endif
+    endProgramHelper(false);
     SDL_Event e;
     while (SDL_PollEvent(&e))
         if (!handleEvent(e, world)) running = false;

@@ -55,6 +55,14 @@ private:
     void refreshSize(World& world);
     glm::vec2 pointerFromWindow(int x, int y) const;
     void padKey(World& world, int key, int source, bool down);
+    // Links the renderer's programs on a helper thread with a second context, shared with the
+    // window's, while this thread goes on (see create()); nothing when that context can't be made.
+    void startProgramHelper();
+    // Drops the helper's context and window once its work is done (wait: until it is).
+    void endProgramHelper(bool wait);
+
+    struct ProgramHelper;
+    std::unique_ptr<ProgramHelper> helper_;
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;

@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/render/gl_dialect.h"
 
 namespace engine::gl {
@@ -246,7 +248,7 @@ void pointInstances(std::size_t base) {
 }
 }  // namespace
 
-Device::Device() {
+Programs linkPrograms() {
     auto locate = [](MeshProgram& m) {
         m.viewProj = glGetUniformLocation(m.id, "uViewProj");
         m.color = glGetUniformLocation(m.id, "uColor");
@@ -260,24 +262,63 @@ Device::Device() {
         m.fogRange = glGetUniformLocation(m.id, "uFogRange");
         m.cameraPos = glGetUniformLocation(m.id, "uCameraPos");
     };
-    mesh_.id = link(kMeshVs, kMeshFs);
-    locate(mesh_);
+    Programs p;
+    // Programs already made are deleted when a later one does not build.
+    struct Undo {
+        Programs& p;
+        bool done = false;
+        ~Undo() {
+            if (done) return;
+            for (GLuint id : {p.mesh.id, p.meshPlain.id, p.sprite.id, p.ui.id})
+                if (id) glDeleteProgram(id);
+        }
+    } undo{p};
+    p.mesh.id = link(kMeshVs, kMeshFs);
+    locate(p.mesh);
     std::string plain = kMeshFs;
     const std::string fetch = "uColor * texture(uTex, vUv)";
     if (auto at = plain.find(fetch); at != std::string::npos) plain.replace(at, fetch.size(), "uColor");
-    meshPlain_.id = link(kMeshVs, plain.c_str());
-    locate(meshPlain_);
+    p.meshPlain.id = link(kMeshVs, plain.c_str());
+    locate(p.meshPlain);
 
-    sprite_.id = link(kSpriteVs, kSpriteFs);
-    sprite_.viewProj = glGetUniformLocation(sprite_.id, "uViewProj");
-    sprite_.tex = glGetUniformLocation(sprite_.id, "uTex");
-    sprite_.fogColor = glGetUniformLocation(sprite_.id, "uFogColor");
-    sprite_.fogRange = glGetUniformLocation(sprite_.id, "uFogRange");
-    sprite_.cameraPos = glGetUniformLocation(sprite_.id, "uCameraPos");
+    p.sprite.id = link(kSpriteVs, kSpriteFs);
+    p.sprite.viewProj = glGetUniformLocation(p.sprite.id, "uViewProj");
+    p.sprite.tex = glGetUniformLocation(p.sprite.id, "uTex");
+    p.sprite.fogColor = glGetUniformLocation(p.sprite.id, "uFogColor");
+    p.sprite.fogRange = glGetUniformLocation(p.sprite.id, "uFogRange");
+    p.sprite.cameraPos = glGetUniformLocation(p.sprite.id, "uCameraPos");
 
-    ui_.id = link(kUiVs, kUiFs);
-    ui_.screen = glGetUniformLocation(ui_.id, "uScreen");
-    ui_.tex = glGetUniformLocation(ui_.id, "uTex");
+    p.ui.id = link(kUiVs, kUiFs);
+    p.ui.screen = glGetUniformLocation(p.ui.id, "uScreen");
+    p.ui.tex = glGetUniformLocation(p.ui.id, "uTex");
+    undo.done = true;
+    return p;
+}
+
+namespace {
+// The hand-over for the next Device made on this thread.
+thread_local std::shared_future<Programs> handedOver;
+}  // namespace
+
+void handOverPrograms(std::shared_future<Programs> programs) { handedOver = std::move(programs); }
+
+const Programs& Device::programs() const {
+    if (pending_.valid()) {
+        std::shared_future<Programs> pending = std::move(pending_);
+        pending_ = {};
+        try {
+            programs_ = pending.get();
+        } catch (const std::exception& e) {
+            logInfo(std::string("render: programs from the helper context: ") + e.what() + "; linking them here");
+            programs_ = linkPrograms();
+        }
+    }
+    return programs_;
+}
+
+Device::Device() {
+    pending_ = std::exchange(handedOver, {});
+    if (!pending_.valid()) programs_ = linkPrograms();
 
     for (auto [stream, bytes] : {std::pair{&instances_, kInstanceStreamBytes}, std::pair{&sprites_, kSpriteStreamBytes},
                                  std::pair{&uiStream_, kUiStreamBytes}}) {
@@ -317,9 +358,14 @@ Device::~Device() {
     for (Stream* stream : {&instances_, &sprites_, &uiStream_}) glDeleteBuffers(1, &stream->vbo);
     glDeleteVertexArrays(1, &spriteVao_);
     glDeleteVertexArrays(1, &uiVao_);
-    glDeleteProgram(mesh_.id);
-    glDeleteProgram(sprite_.id);
-    glDeleteProgram(ui_.id);
+    if (pending_.valid()) {
+        try {
+            programs_ = pending_.get();
+        } catch (const std::exception&) {  // never linked: nothing to delete
+        }
+    }
+    for (GLuint id : {programs_.mesh.id, programs_.meshPlain.id, programs_.sprite.id, programs_.ui.id})
+        if (id) glDeleteProgram(id);
 }
 
 // The pixels of a mask as GLES gets them: white, the mask in alpha.

@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdint>
+#include <future>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -61,9 +62,25 @@ struct UiVertex {
     glm::vec4 local;
 };
 
+// The renderer's four programs with their uniform locations.
+struct Programs {
+    MeshProgram mesh, meshPlain;
+    SpriteProgram sprite;
+    UiProgram ui;
+};
+
+// Compiles and links the programs in the current context (or any context of its share group);
+// throws std::runtime_error when a shader does not build.
+Programs linkPrograms();
+
+// Programs being linked elsewhere, on a helper thread whose context shares objects with this
+// thread's: the next Device made on this thread takes them instead of linking its own, and
+// waits for them at the first use. A failed hand-over is linked again on the spot.
+void handOverPrograms(std::shared_future<Programs> programs);
+
 class Device {
 public:
-    Device();  // throws std::runtime_error when a shader does not build
+    Device();  // throws std::runtime_error when a shader does not build (when linked here)
     ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
@@ -73,12 +90,12 @@ public:
     // Forgets GPU copies whose CPU source is gone. Cheap; run once in a while.
     void collectGarbage();
 
-    const MeshProgram& meshProgram() const { return mesh_; }
+    const MeshProgram& meshProgram() const { return programs().mesh; }
     // The same shading for materials without a texture: no texture fetch (the white texture
     // would multiply by exactly one).
-    const MeshProgram& plainMeshProgram() const { return meshPlain_; }
-    const SpriteProgram& spriteProgram() const { return sprite_; }
-    const UiProgram& uiProgram() const { return ui_; }
+    const MeshProgram& plainMeshProgram() const { return programs().meshPlain; }
+    const SpriteProgram& spriteProgram() const { return programs().sprite; }
+    const UiProgram& uiProgram() const { return programs().ui; }
 
     // Draws copies of a mesh (the mesh program must be in use).
     void drawInstances(const MeshBuffers& mesh, const MeshInstance* instances, std::size_t count);
@@ -103,10 +120,10 @@ private:
     };
     std::unordered_map<std::uint64_t, TextureEntry> textures_;
     std::unordered_map<std::uint64_t, MeshEntry> meshes_;
-    MeshProgram mesh_;
-    MeshProgram meshPlain_;
-    SpriteProgram sprite_;
-    UiProgram ui_;
+    // The programs, once the hand-over (if any) has arrived.
+    const Programs& programs() const;
+    mutable Programs programs_;
+    mutable std::shared_future<Programs> pending_;
     // A stream of per-draw data: one buffer store written at advancing offsets, each range once,
     // so a write never waits for a draw still reading an earlier range. When a batch does not fit
     // in what is left the store is orphaned (a fresh one, larger if the batch needs it) and
