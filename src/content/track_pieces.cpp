@@ -1,6 +1,13 @@
 #include "content/track_pieces.h"
 
 #include "content/track_kit.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/physics/box_collider.h"
 #include "world/move_indicator.h"
 #include "world/obstacle_generator.h"
@@ -12,6 +19,21 @@ namespace {
 using engine::Primitive;
 using engine::SceneObject;
 using engine::World;
+
+// A unit box without its front and back faces, for the ground slabs that are laid end to end
+// along the track: each one's ends lie against its neighbours' and are never seen, but a slab
+// drawn before the one in front of it would shade its front face only to have it covered.
+const engine::MeshPtr& groundSlab() {
+    static const engine::MeshPtr slab = [] {
+        const engine::Mesh box = engine::meshes::box();
+        std::vector<engine::Vertex> v;
+        std::vector<std::uint32_t> idx;
+        for (std::uint32_t i : box.indices())
+            if (std::abs(box.vertices()[i].normal.z) < 0.5f) idx.push_back(i);
+        return std::make_shared<const engine::Mesh>(box.vertices(), std::move(idx));
+    }();
+    return slab;
+}
 
 void coinGroup(World& w, SceneObject& seg, int lane) {
     auto& group = w.create("Lane" + std::to_string(lane), &seg);
@@ -49,6 +71,7 @@ SceneObject& segment(World& w, SceneObject& pieceRoot, int index) {
     for (int lane = 0; lane < 3; ++lane) coinGroup(w, seg, lane);
     auto& road = solid(w, seg, "road", Primitive::Box, (index % 2) ? p.roadAlt : p.road,
                        {0, -0.25f, kSegmentLength * 0.5f}, {kRoadWidth, 0.5f, kSegmentLength});
+    road.get<engine::MeshRenderer>()->mesh = groundSlab();
     road.setTag("Ground");
     road.add<engine::BoxCollider>();
     for (float x : {-1.5f, 1.5f})
@@ -56,7 +79,9 @@ SceneObject& segment(World& w, SceneObject& pieceRoot, int index) {
               {0.12f, 0.02f, kSegmentLength * 0.8f});
     for (float side : {-1.0f, 1.0f})
         solid(w, seg, "grass", Primitive::Box, p.grass, {side * 30.0f, -0.40f, kSegmentLength * 0.5f},
-              {50.0f, 0.5f, kSegmentLength});
+              {50.0f, 0.5f, kSegmentLength})
+            .get<engine::MeshRenderer>()
+            ->mesh = groundSlab();
     if (index % 2 == 1) {  // a tree on every other segment, alternating sides
         const float side = (index % 4 == 1) ? -1.0f : 1.0f;
         auto& tree = w.create("tree", &seg);

@@ -15,6 +15,14 @@
 namespace engine::gl {
 namespace {
 
+// Light and fog are worked out per vertex wherever that is exact. The light is one
+// directional light without highlights, so on a flat face (every face of the boxes, planes and
+// quads, and the flat caps of the round primitives) the colour is the same at each vertex and
+// interpolates to itself; round sides blend their vertices' light, which on 16-sided primitives
+// differs from per-pixel light by a few hundredths at most. The fog needs the distance from the
+// camera, which does not interpolate, but the camera-relative position does (it is linear in
+// the world position): each pixel takes the length of that, already scaled by the fog range,
+// so the fog is the same as per-pixel fog. Fog off scales it by zero.
 const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -23,47 +31,49 @@ layout(location = 3) in mat4 aModel;      // per instance (3..6)
 layout(location = 7) in mat3 aNormalMat;  // per instance (7..9)
 uniform mat4 uViewProj;
 uniform vec4 uUvTransform;
-out vec3 vNormal;
+uniform bool uLit;
+uniform bool uTwoSided;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uFogRange;  // start, end, on
+uniform vec3 uCameraPos;
+out vec3 vShade;
+out vec3 vFogRel;
+flat out float vFogStart;
 out vec2 vUv;
-out vec3 vWorld;
 void main() {
     vec4 w = aModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = aNormalMat * aNormal;
+    vec3 rel = w.xyz - uCameraPos;
+    vShade = vec3(1.0);
+    if (uLit) {
+        vec3 n = normalize(aNormalMat * aNormal);
+        // A two-sided face seen from behind is lit as its back. The faces of two-sided
+        // materials are flat, so the side the camera is on is the same at every vertex.
+        if (uTwoSided && dot(n, rel) > 0.0) n = -n;
+        vShade = uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0);
+    }
+    float k = uFogRange.z > 0.5 ? 1.0 / max(uFogRange.y - uFogRange.x, 0.001) : 0.0;
+    vFogRel = rel * k;
+    vFogStart = uFogRange.x * k;
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
     gl_Position = uViewProj * w;
 }
 )";
 
 const char* kMeshFs = R"(#version 330 core
-in vec3 vNormal;
+in vec3 vShade;
+in vec3 vFogRel;
+flat in float vFogStart;
 in vec2 vUv;
-in vec3 vWorld;
 uniform vec4 uColor;
 uniform sampler2D uTex;
-uniform bool uLit;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
 uniform vec3 uFogColor;
-uniform vec3 uFogRange;  // start, end, on
-uniform vec3 uCameraPos;
 out vec4 fragColor;
 void main() {
     vec4 base = uColor * texture(uTex, vUv);
-    vec3 c = base.rgb;
-    if (uLit) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float d = max(dot(n, -uLightDir), 0.0);
-        c *= uAmbient + uLightColor * d;
-    }
-    if (uFogRange.z > 0.5) {
-        float dist = length(vWorld - uCameraPos);
-        float f = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
-        c = mix(c, uFogColor, f);
-    }
-    fragColor = vec4(c, base.a);
+    float f = clamp(length(vFogRel) - vFogStart, 0.0, 1.0);
+    fragColor = vec4(mix(base.rgb * vShade, uFogColor, f), base.a);
 }
 )";
 
@@ -72,13 +82,18 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
+uniform vec3 uFogRange;
+uniform vec3 uCameraPos;
 out vec2 vUv;
 out vec4 vColor;
-out vec3 vWorld;
+out vec3 vFogRel;
+flat out float vFogStart;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    vWorld = aPos;
+    float k = uFogRange.z > 0.5 ? 1.0 / max(uFogRange.y - uFogRange.x, 0.001) : 0.0;
+    vFogRel = (aPos - uCameraPos) * k;
+    vFogStart = uFogRange.x * k;
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
@@ -86,19 +101,13 @@ void main() {
 const char* kSpriteFs = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
-in vec3 vWorld;
+in vec3 vFogRel;
+flat in float vFogStart;
 uniform sampler2D uTex;
-uniform vec3 uFogColor;
-uniform vec3 uFogRange;
-uniform vec3 uCameraPos;
 out vec4 fragColor;
 void main() {
     vec4 c = vColor * texture(uTex, vUv);
-    if (uFogRange.z > 0.5) {
-        float dist = length(vWorld - uCameraPos);
-        float f = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
-        c.a *= 1.0 - f;
-    }
+    c.a *= 1.0 - clamp(length(vFogRel) - vFogStart, 0.0, 1.0);
     fragColor = c;
 }
 )";
@@ -123,31 +132,48 @@ void main() {
 }
 )";
 
-const char* kUiFs = R"(#version 330 core
+// The UI draws three kinds of quads, each with its own program so that a fragment pays only
+// for its kind (a software rasterizer runs both sides of a branch): plain and rounded boxes on
+// the white texture (no texture fetch: white multiplies by exactly one), sprite images, and
+// distance-field text.
+#define ZV_UI_ROUNDED                                                                    \
+    "float roundedCover() {\n"                                                           \
+    "    vec2 q = abs(vLocal.xy) - vShape.yz + vec2(vShape.w);\n"                        \
+    "    float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.w;\n"       \
+    "    if (vLocal.z > 0.0) dist = abs(dist + vLocal.z * 0.5) - vLocal.z * 0.5;\n"      \
+    "    return vShape.x > 1.5 ? clamp(0.5 - dist, 0.0, 1.0) : 1.0;\n"                   \
+    "}\n"
+
+const char* kUiSolidFs = "#version 330 core\n"
+                         "in vec4 vColor;\n"
+                         "in vec4 vShape;\n"
+                         "in vec4 vLocal;\n"
+                         "out vec4 fragColor;\n" ZV_UI_ROUNDED
+                         "void main() { fragColor = vec4(vColor.rgb, vColor.a * roundedCover()); }\n";
+
+const char* kUiImageFs = "#version 330 core\n"
+                         "in vec2 vUv;\n"
+                         "in vec4 vColor;\n"
+                         "in vec4 vShape;\n"
+                         "in vec4 vLocal;\n"
+                         "uniform sampler2D uTex;\n"
+                         "out vec4 fragColor;\n" ZV_UI_ROUNDED
+                         "void main() {\n"
+                         "    vec4 c = vColor * texture(uTex, vUv);\n"
+                         "    fragColor = vec4(c.rgb, c.a * roundedCover());\n"
+                         "}\n";
+#undef ZV_UI_ROUNDED
+
+// Signed-distance text: 0.5 is the glyph's edge.
+const char* kUiTextFs = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
-in vec4 vShape;
-in vec4 vLocal;
 uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
-    vec4 t = texture(uTex, vUv);
-    if (vShape.x > 0.5 && vShape.x < 1.5) {
-        // signed distance text: 0.5 is the glyph's edge
-        float d = t.a;
-        float w = max(fwidth(d), 1e-4) * 0.7;
-        float a = smoothstep(0.5 - w, 0.5 + w, d);
-        fragColor = vec4(vColor.rgb, vColor.a * a);
-        return;
-    }
-    vec4 c = vColor * t;
-    if (vShape.x > 1.5) {
-        vec2 q = abs(vLocal.xy) - vShape.yz + vec2(vShape.w);
-        float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.w;
-        if (vLocal.z > 0.0) dist = abs(dist + vLocal.z * 0.5) - vLocal.z * 0.5;
-        c.a *= clamp(0.5 - dist, 0.0, 1.0);
-    }
-    fragColor = c;
+    float d = texture(uTex, vUv).a;
+    float w = max(fwidth(d), 1e-4) * 0.7;
+    fragColor = vec4(vColor.rgb, vColor.a * smoothstep(0.5 - w, 0.5 + w, d));
 }
 )";
 
@@ -261,6 +287,7 @@ Programs linkPrograms() {
         m.fogColor = glGetUniformLocation(m.id, "uFogColor");
         m.fogRange = glGetUniformLocation(m.id, "uFogRange");
         m.cameraPos = glGetUniformLocation(m.id, "uCameraPos");
+        m.twoSided = glGetUniformLocation(m.id, "uTwoSided");
     };
     Programs p;
     // Programs already made are deleted when a later one does not build.
@@ -269,7 +296,7 @@ Programs linkPrograms() {
         bool done = false;
         ~Undo() {
             if (done) return;
-            for (GLuint id : {p.mesh.id, p.meshPlain.id, p.sprite.id, p.ui.id})
+            for (GLuint id : {p.mesh.id, p.meshPlain.id, p.sprite.id, p.ui.id, p.uiSolid.id, p.uiText.id})
                 if (id) glDeleteProgram(id);
         }
     } undo{p};
@@ -288,9 +315,14 @@ Programs linkPrograms() {
     p.sprite.fogRange = glGetUniformLocation(p.sprite.id, "uFogRange");
     p.sprite.cameraPos = glGetUniformLocation(p.sprite.id, "uCameraPos");
 
-    p.ui.id = link(kUiVs, kUiFs);
-    p.ui.screen = glGetUniformLocation(p.ui.id, "uScreen");
-    p.ui.tex = glGetUniformLocation(p.ui.id, "uTex");
+    auto uiProgram = [](UiProgram& u, const char* fs) {
+        u.id = link(kUiVs, fs);
+        u.screen = glGetUniformLocation(u.id, "uScreen");
+        u.tex = glGetUniformLocation(u.id, "uTex");
+    };
+    uiProgram(p.ui, kUiImageFs);
+    uiProgram(p.uiSolid, kUiSolidFs);
+    uiProgram(p.uiText, kUiTextFs);
     undo.done = true;
     return p;
 }
@@ -364,7 +396,8 @@ Device::~Device() {
         } catch (const std::exception&) {  // never linked: nothing to delete
         }
     }
-    for (GLuint id : {programs_.mesh.id, programs_.meshPlain.id, programs_.sprite.id, programs_.ui.id})
+    for (GLuint id : {programs_.mesh.id, programs_.meshPlain.id, programs_.sprite.id, programs_.ui.id,
+                      programs_.uiSolid.id, programs_.uiText.id})
         if (id) glDeleteProgram(id);
 }
 

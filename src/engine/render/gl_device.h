@@ -20,7 +20,8 @@ namespace engine::gl {
 struct MeshProgram {
     GLuint id = 0;
     GLint viewProj = -1, color = -1, tex = -1, uvTransform = -1, lit = -1,
-          lightDir = -1, lightColor = -1, ambient = -1, fogColor = -1, fogRange = -1, cameraPos = -1;
+          lightDir = -1, lightColor = -1, ambient = -1, fogColor = -1, fogRange = -1, cameraPos = -1,
+          twoSided = -1;
 };
 
 struct SpriteProgram {  // world-space coloured textured quads: particles, blob shadows
@@ -62,11 +63,11 @@ struct UiVertex {
     glm::vec4 local;
 };
 
-// The renderer's four programs with their uniform locations.
+// The renderer's programs with their uniform locations.
 struct Programs {
     MeshProgram mesh, meshPlain;
     SpriteProgram sprite;
-    UiProgram ui;
+    UiProgram ui, uiSolid, uiText;  // images, boxes, text
 };
 
 // Compiles and links the programs in the current context (or any context of its share group);
@@ -95,7 +96,11 @@ public:
     // would multiply by exactly one).
     const MeshProgram& plainMeshProgram() const { return programs().meshPlain; }
     const SpriteProgram& spriteProgram() const { return programs().sprite; }
+    // The UI's programs, one per kind of quad (see UiVertex): sprite images, boxes on the
+    // white texture (the same pixels without its fetch) and distance-field text.
     const UiProgram& uiProgram() const { return programs().ui; }
+    const UiProgram& uiSolidProgram() const { return programs().uiSolid; }
+    const UiProgram& uiTextProgram() const { return programs().uiText; }
 
     // Draws copies of a mesh (the mesh program must be in use).
     void drawInstances(const MeshBuffers& mesh, const MeshInstance* instances, std::size_t count);

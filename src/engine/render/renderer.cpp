@@ -426,6 +426,7 @@ void Renderer::drawScene(const PixelBox* only) {
         glUniform4fv(p.color, 1, glm::value_ptr(m.color));
         glUniform4f(p.uvTransform, m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
         glUniform1i(p.lit, m.lit ? 1 : 0);
+        glUniform1i(p.twoSided, m.doubleSided ? 1 : 0);
         glUniform3f(p.fogRange, light.fogStart, light.fogEnd, light.fog && m.fog ? 1.0f : 0.0f);
         if (m.doubleSided)
             glDisable(GL_CULL_FACE);

@@ -175,10 +175,27 @@ void UiPainter::drawText(const Rect& r, const Text& t, float scale) {
         use(atlas_.texture());
         glm::vec2 a = origin + (g.origin + gl.offset * g.size) * scale;
         glm::vec2 b = a + gl.size * g.size * scale;
+        glm::vec4 uv = gl.uv;
+        // The glyph's bitmap has kPadding texels of margin around its ink, where the distance
+        // falls off to zero. Text is drawn from the distance up to about one screen pixel
+        // outside the edge (the smoothstep's width), so the rest of the margin comes out
+        // wholly transparent: the quad is cut down to the ink plus that pixel and one texel
+        // for the filtering, with its texture coordinates cut alike.
+        const float texelsPerPixel = GlyphAtlas::kBakeSize / std::max(g.size * scale, 1e-6f);
+        const float keep = std::min(static_cast<float>(GlyphAtlas::kPadding), texelsPerPixel * 1.5f + 1.5f);
+        const float cut = static_cast<float>(GlyphAtlas::kPadding) - keep;
+        if (cut > 0) {
+            const glm::vec2 texels = gl.size * GlyphAtlas::kBakeSize;  // the bitmap's size
+            const glm::vec2 f = glm::vec2(cut) / texels;              // of the quad, per side
+            const glm::vec2 dp = (b - a) * f;
+            const glm::vec2 du{(uv.z - uv.x) * f.x, (uv.w - uv.y) * f.y};
+            a += dp, b -= dp;
+            uv += glm::vec4(du.x, du.y, -du.x, -du.y);
+        }
         glm::vec4 shape{1.0f, 0, 0, 0};
-        auto v = [&](glm::vec2 p, glm::vec2 uv) { return gl::UiVertex{p, uv, g.color, shape, {0, 0, 0, 0}}; };
-        verts_.insert(verts_.end(), {v(a, {gl.uv.x, gl.uv.y}), v({b.x, a.y}, {gl.uv.z, gl.uv.y}), v(b, {gl.uv.z, gl.uv.w}),
-                                     v(a, {gl.uv.x, gl.uv.y}), v(b, {gl.uv.z, gl.uv.w}), v({a.x, b.y}, {gl.uv.x, gl.uv.w})});
+        auto v = [&](glm::vec2 p, glm::vec2 tc) { return gl::UiVertex{p, tc, g.color, shape, {0, 0, 0, 0}}; };
+        verts_.insert(verts_.end(), {v(a, {uv.x, uv.y}), v({b.x, a.y}, {uv.z, uv.y}), v(b, {uv.z, uv.w}),
+                                     v(a, {uv.x, uv.y}), v(b, {uv.z, uv.w}), v({a.x, b.y}, {uv.x, uv.w})});
     }
 }
 
@@ -259,17 +276,28 @@ void UiPainter::keepFrame() {
 
 void UiPainter::draw(glm::ivec2 screen, Renderer::Stats& stats) {
     if (prevBatches_.empty()) return;
-    const auto& prog = device_.uiProgram();
-    glUseProgram(prog.id);
-    glUniform2f(prog.screen, static_cast<float>(screen.x), static_cast<float>(screen.y));
-    glUniform1i(prog.tex, 0);
+    for (const gl::UiProgram* prog : {&device_.uiProgram(), &device_.uiSolidProgram(), &device_.uiTextProgram()}) {
+        glUseProgram(prog->id);
+        glUniform2f(prog->screen, static_cast<float>(screen.x), static_cast<float>(screen.y));
+        glUniform1i(prog->tex, 0);
+    }
+    const gl::UiProgram* inUse = &device_.uiTextProgram();
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     for (const Batch& b : prevBatches_) {
-        glBindTexture(GL_TEXTURE_2D, device_.texture(b.texture));
+        // The texture tells the kind of quad: only text uses the glyph atlas, and boxes and
+        // plain rectangles the white texture.
+        const gl::UiProgram* program = b.texture == atlas_.texture() ? &device_.uiTextProgram()
+                                       : b.texture == white_        ? &device_.uiSolidProgram()
+                                                                    : &device_.uiProgram();
+        if (program != inUse) {
+            inUse = program;
+            glUseProgram(program->id);
+        }
+        if (program != &device_.uiSolidProgram()) glBindTexture(GL_TEXTURE_2D, device_.texture(b.texture));
         device_.drawUi(prevVerts_.data() + b.first, b.count);
         stats.uiVertices += static_cast<int>(b.count);
         ++stats.drawCalls;

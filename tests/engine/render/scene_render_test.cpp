@@ -151,3 +151,54 @@ TEST(Sprites, BuiltInsExistAndUnknownNamesThrow) {
     }
     EXPECT_THROW(Sprites::get("nope"), std::out_of_range);
 }
+
+// A two-sided face is lit as the side the camera sees: lit where that side faces the light,
+// ambient only where it faces away, whichever way the face itself is turned.
+TEST(SceneRender, TwoSidedFacesAreLitAsTheSideTheCameraSees) {
+    struct Case {
+        float turn;       // degrees about y; 180 shows the quad's back to the camera
+        float lightZ;     // the way the light travels along z
+        int expected;     // ambient 0.2, plus the light's 0.6 when lit
+    };
+    const Case cases[] = {{0, 1, 204}, {0, -1, 51}, {180, 1, 204}, {180, -1, 51}};
+    for (const Case& c : cases) {
+        Scene s;
+        Renderer* r = s.backend->renderer();
+        r->lighting.ambient = glm::vec3(0.2f);
+        r->lighting.color = glm::vec3(0.6f);
+        r->lighting.direction = {0, 0, c.lightZ};
+        auto& quad = s.object("Quad", Primitive::Quad, {1, 1, 1, 1});
+        quad.material->lit = true;
+        quad.material->doubleSided = true;
+        quad.object().setLocalEulerAngles({0, c.turn, 0});
+        glm::u8vec4 px = s.center();
+        EXPECT_NEAR(px.r, c.expected, 2) << "turn " << c.turn << ", light z " << c.lightZ;
+    }
+}
+
+// The fog follows each pixel's own distance from the camera, also in the middle of a floor
+// made of two long triangles (whose corners are all deep in the fog), and it is the distance
+// along the ray, not the depth along the view.
+TEST(SceneRender, FogFollowsEachPixelsDistanceAcrossALongFloor) {
+    Scene s;
+    Renderer* r = s.backend->renderer();
+    r->lighting.fog = true;
+    r->lighting.fogFollowsClearColor = true;
+    r->lighting.fogStart = 5.0f;
+    r->lighting.fogEnd = 45.0f;
+    s.camera->clearColor = {0, 0, 0, 1};
+    s.camera->fieldOfView = 120.0f;
+    auto& cam = s.camera->object();
+    cam.setPosition({0, 4, -20});
+    cam.lookAt({0, 0, 0});
+    auto& floor = s.object("Floor", Primitive::Plane, {1, 1, 1, 1});
+    floor.object().setLocalScale({400, 1, 400});
+    s.frame();
+    Pixels p = s.pixels();
+    for (glm::vec3 at : {glm::vec3{0, 0, -12}, glm::vec3{0, 0, 0}, glm::vec3{15, 0, 0}, glm::vec3{-10, 0, 10}}) {
+        glm::vec3 screen = s.camera->worldToScreen(at, {540, 960});
+        float f = glm::clamp((glm::distance(at, cam.position()) - 5.0f) / 40.0f, 0.0f, 1.0f);
+        glm::u8vec4 px = p.at(static_cast<int>(screen.x), static_cast<int>(screen.y));
+        EXPECT_NEAR(px.r, 255.0f * (1.0f - f), 3.0f) << "floor point " << at.x << ", " << at.z;
+    }
+}
