@@ -181,33 +181,68 @@ void BM_HomeScreenDrawnFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HomeScreenDrawnFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Heap allocations in a steady frame of play, headless (0) and drawn (1): frames 60-239 of
-// runs on level 8, the allocation count over them divided by their number. One whole run
-// goes first, uncounted, so that the GL driver has compiled its shader variants (it allocates
-// while it does, through this operator new as well).
-void BM_Level8FrameAllocations(benchmark::State& state) {
-    const bool drawn = state.range(0) != 0;
-    LevelScene s(8, 0, drawn);
+// Heap allocations in a steady frame of play on level 8 and on a generated level (9), headless
+// (0) and drawn (1): frames 60-239 of runs, the allocation count over them divided by their
+// number (coin pickups fall inside; frames from a hit on are not counted, see "overs"). One whole run goes
+// first, uncounted, so that the GL driver has compiled its shader variants (it allocates while
+// it does, through this operator new as well). ZAVTIK_ALLOC_TRACE=1 prints the stack of each
+// counted allocation (bench/alloc_counter.h).
+void BM_LevelFrameAllocations(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    const bool drawn = state.range(1) != 0;
+    LevelScene s(level, 0, drawn);
     if (drawn && !s.backend) {
         state.SkipWithError("no GL window");
         return;
     }
-    std::uint64_t allocations = 0, counted = 0;
+    std::uint64_t allocations = 0, mallocs = 0, counted = 0;
+    int overs = 0;
     s.startRun();
+    zavtik::sandbox::installSandboxAdNetworks().settle();
     for (int i = 0; i < 240; ++i) s.frame();
     for (auto _ : state) {
         state.PauseTiming();
         s.startRun();
+        // The banner the scene asked for is answered 0.3 s after the scene starts, on the home
+        // screen at 60 frames a second; this loop runs far faster, so it waits for the answer
+        // here (its handling builds the banner's widget: the scene's start, not play).
+        zavtik::sandbox::installSandboxAdNetworks().settle();
         for (int i = 0; i < 60; ++i) s.frame();
         state.ResumeTiming();
-        const auto before = bench::allocationCount();
-        for (int i = 60; i < 240; ++i) s.frame();
-        allocations += bench::allocationCount() - before;
-        counted += 180;
+        // Until the runner hits something (it runs straight ahead): the hit's effects, the
+        // game-over routine and its screen are the end of the run, not a frame of play.
+        const auto* player = s.world->findComponent<zavtik::Player>();
+        for (int i = 60; i < 240 && player->isGameStart; ++i) {
+            bench::traceAllocations(true);
+            const auto before = bench::allocationCount();
+            const auto mallocsBefore = bench::mallocCount();
+            s.frame();
+            const auto made = bench::allocationCount() - before;
+            const auto madeByAll = bench::mallocCount() - mallocsBefore;
+            bench::traceAllocations(false);
+            if (!player->isGameStart) {
+                ++overs;
+                break;
+            }
+            allocations += made;
+            mallocs += madeByAll;
+            ++counted;
+        }
     }
     state.counters["allocsPerFrame"] = counted ? static_cast<double>(allocations) / static_cast<double>(counted) : 0.0;
+    // Every malloc of the process, the GL driver's included (the present's too when drawn).
+    state.counters["mallocsPerFrame"] = counted ? static_cast<double>(mallocs) / static_cast<double>(counted) : 0.0;
+    state.counters["frames"] = static_cast<double>(counted);
+    state.counters["overs"] = overs;
 }
-BENCHMARK(BM_Level8FrameAllocations)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LevelFrameAllocations)
+    ->ArgNames({"level", "drawn"})
+    ->Args({8, 0})
+    ->Args({8, 1})
+    ->Args({9, 0})
+    ->Args({9, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // A generated level of 8 middle pieces against one ten times longer: the first seconds of play,
 // where what is near the runner is the same.

@@ -161,6 +161,11 @@ void SetAdScreen(IAdScreen* screen) { screenSlot() = screen; }
 #ifndef __EMSCRIPTEN__  // the browser's server runs on the main loop: ads_sandbox_server_web.cpp
 Server::Server(std::string network, NetworkConfig config)
     : network_(std::move(network)), config_(config), workerRng_(config.seed), mainRng_(config.seed ^ 0x9e3779b9u) {
+    // Room for the few requests and answers in flight at once, so a banner's answers in play
+    // do not grow these lists.
+    jobs_.reserve(16);
+    mainQueue_.reserve(16);
+    spare_.reserve(16);
     worker_ = std::thread([this] { run(); });
 }
 
@@ -209,7 +214,11 @@ std::size_t Server::dispatch() {
 #ifdef __EMSCRIPTEN__
     run();  // the network's jobs that are due, as the worker would have run them by now
 #endif
+    // The two lists trade places and keep their storage, so a steady flow of events (a banner's
+    // answers) allocates nothing once they have grown. Handlers may call dispatch() again (a
+    // nested frame): that one works on its own list.
     std::vector<MainItem> items;
+    items.swap(spare_);
     engine::AnswerTape* tape = engine::answerTape();
     if (tape && tape->replaying()) {
         takeRecorded(items, tape->due("ads/" + network_).size());
@@ -231,6 +240,8 @@ std::size_t Server::dispatch() {
             engine::logError("Ad sandbox " + network_ + ": an event handler failed");
         }
     }
+    items.clear();
+    if (items.capacity() > spare_.capacity()) items.swap(spare_);
     return ran;
 }
 

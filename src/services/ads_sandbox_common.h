@@ -137,6 +137,7 @@ private:
     NetworkConfig config_;
     std::vector<Job> jobs_;
     std::vector<MainItem> mainQueue_;
+    std::vector<MainItem> spare_;  // main thread: the list dispatch() swaps with the queue
     std::uint64_t order_ = 0;
     bool busy_ = false;
     bool stop_ = false;

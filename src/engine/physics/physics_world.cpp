@@ -99,6 +99,11 @@ PhysicsProxy& PhysicsWorld::newProxy(Collider& c) {
     p->layer = c.layer();
     PhysicsProxy& ref = *p;
     proxies_.push_back(std::move(p));
+    volumesOf_[ref.object].push_back(&ref);
+    // A volume is in each of these lists at most once: room for all of them now means a step
+    // never grows one in play.
+    for (auto* list : {&awake_, &candidates_, &moved_, &moving_, &queryScratch_})
+        if (list->capacity() < proxies_.size()) list->reserve(proxies_.size() * 2);
     c.physics_ = this;
     c.proxy_ = &ref;
     return ref;
@@ -135,6 +140,10 @@ void PhysicsWorld::removeCollider(Collider& c, bool notify) {
     std::erase(moved_, p);
     std::erase(moving_, p);
     std::erase(candidates_, p);
+    if (auto it = volumesOf_.find(p->object); it != volumesOf_.end()) {
+        std::erase(it->second, p);
+        if (it->second.empty()) volumesOf_.erase(it);
+    }
     std::size_t i = p->index;
     c.physics_ = nullptr;
     c.proxy_ = nullptr;
@@ -409,13 +418,12 @@ void PhysicsWorld::markMoved(PhysicsProxy& p) {
 }
 
 void PhysicsWorld::collectCandidates(SceneObject& o) {
-    for (auto& c : o.components()) {
-        auto* col = dynamic_cast<Collider*>(c.get());
-        if (!col || !col->proxy_) continue;
-        PhysicsProxy& p = *col->proxy_;
-        if (p.syncStamp == syncStamp_) continue;
-        p.syncStamp = syncStamp_;
-        candidates_.push_back(&p);
+    if (auto it = volumesOf_.find(&o); it != volumesOf_.end()) {
+        for (PhysicsProxy* p : it->second) {
+            if (p->syncStamp == syncStamp_) continue;
+            p->syncStamp = syncStamp_;
+            candidates_.push_back(p);
+        }
     }
     for (SceneObject* child : o.children()) collectCandidates(*child);
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -133,6 +134,9 @@ private:
     std::vector<detail::PhysicsProxy*> awake_;
     std::vector<Handle<SceneObject>> changedPoses_;     // scratch for the world's change list
     std::vector<detail::PhysicsProxy*> candidates_;     // volumes under a changed object
+    // The registered volumes of each object that has any, in registration order: a step finds
+    // the volumes under a changed object from here, not by looking at every component.
+    std::unordered_map<const SceneObject*, std::vector<detail::PhysicsProxy*>> volumesOf_;
     std::vector<detail::PhysicsProxy*> moved_;          // volumes moved since the last step
     std::vector<detail::PhysicsProxy*> moving_;         // volumes with a velocity from the last step
     std::uint32_t syncStamp_ = 0;

@@ -146,14 +146,15 @@ Font::Bitmap Font::makeDistanceField(char32_t cp, float pixelSize, int padding) 
 
 // --- atlas
 
-GlyphAtlas::GlyphAtlas(int size) : texture_(makeTexture(size, size, Texture::Format::R8)) {
+GlyphAtlas::GlyphAtlas(int size)
+    : texture_(makeTexture(size, size, Texture::Format::R8, Texture::Storage::GpuOnly)) {
     texture_->name = "glyphs";
     texture_->linearFilter = true;
 }
 
 void GlyphAtlas::reset() {
     glyphs_.clear();
-    std::fill(texture_->editPixels().begin(), texture_->editPixels().end(), std::uint8_t{0});
+    texture_->clear();
     penX_ = penY_ = 1;
     rowHeight_ = 0;
     ++resets_;
@@ -177,13 +178,13 @@ const GlyphAtlas::Glyph& GlyphAtlas::glyph(const Font& font, char32_t cp) {
             reset();
             return glyph(font, cp);
         }
-        auto& px = texture_->editPixels();
         // The texture's row 0 is its bottom; the bitmap's row 0 is its top.
-        for (int y = 0; y < bm.height; ++y) {
-            int ty = penY_ + (bm.height - 1 - y);
-            std::memcpy(&px[static_cast<std::size_t>(ty) * size + penX_], &bm.pixels[static_cast<std::size_t>(y) * bm.width],
-                        static_cast<std::size_t>(bm.width));
-        }
+        const auto row = static_cast<std::size_t>(bm.width);
+        for (int top = 0, bottom = bm.height - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(bm.pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(top)),
+                             bm.pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(top + 1)),
+                             bm.pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(bottom)));
+        texture_->write(penX_, penY_, bm.width, bm.height, bm.pixels.data());
         float inv = 1.0f / static_cast<float>(size);
         g.uv = {penX_ * inv, penY_ * inv, (penX_ + bm.width) * inv, (penY_ + bm.height) * inv};
         g.offset = {static_cast<float>(bm.xoff) / kBakeSize, -static_cast<float>(bm.yoff + bm.height) / kBakeSize};

@@ -55,7 +55,8 @@ private:
     float ascent_ = 0, descent_ = 0, lineGap_ = 0;  // per unit of size
 };
 
-// Glyphs of any font, baked on demand as distance fields into one single-channel texture.
+// Glyphs of any font, baked on demand as distance fields into one single-channel texture. The
+// GPU holds the atlas alone: each new glyph goes to it as a sub-image (Texture::Storage::GpuOnly).
 class GlyphAtlas {
 public:
     static constexpr float kBakeSize = 32.0f;

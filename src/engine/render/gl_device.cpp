@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -255,13 +256,21 @@ void attrib(GLuint index, GLint size, GLsizei stride, std::size_t offset) {
     glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
 }
 
-void stream(GLuint vao, GLuint vbo, std::size_t& capacity, const void* data, std::size_t bytes) {
-    glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
-    // A fresh store each batch (orphaning): the driver may still be reading the previous one.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+// First sizes of the streams' stores: a few frames of a busy scene each (1000 instances are
+// about 100 KB), so a store is orphaned every few frames rather than every draw.
+constexpr std::size_t kInstanceStreamBytes = std::size_t{1} << 20;
+constexpr std::size_t kSpriteStreamBytes = std::size_t{512} << 10;
+constexpr std::size_t kUiStreamBytes = std::size_t{512} << 10;
+
+// Points a mesh's instance attributes (3..9, enabled when the mesh was uploaded) at the
+// instances from byte `base` of the bound instance stream.
+void pointInstances(std::size_t base) {
+    constexpr auto is = static_cast<GLsizei>(sizeof(MeshInstance));
+    auto at = [base](std::size_t offset) { return reinterpret_cast<const void*>(base + offset); };
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, is, at(offsetof(MeshInstance, model) + c * sizeof(glm::vec4)));
+    for (GLuint c = 0; c < 3; ++c)
+        glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, is, at(offsetof(MeshInstance, normal) + c * sizeof(glm::vec3)));
 }
 }  // namespace
 
@@ -343,21 +352,25 @@ Device::Device() {
     pending_ = std::exchange(handedOver, {});
     if (!pending_.valid()) programs_ = linkPrograms();
 
-    glGenBuffers(1, &instanceVbo_);
+    for (auto [stream, bytes] : {std::pair{&instances_, kInstanceStreamBytes}, std::pair{&sprites_, kSpriteStreamBytes},
+                                 std::pair{&uiStream_, kUiStreamBytes}}) {
+        glGenBuffers(1, &stream->vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, stream->vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
+        stream->size = bytes;
+    }
 
     glGenVertexArrays(1, &spriteVao_);
-    glGenBuffers(1, &spriteVbo_);
     glBindVertexArray(spriteVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, sprites_.vbo);
     constexpr auto ss = static_cast<GLsizei>(sizeof(SpriteVertex));
     attrib(0, 3, ss, offsetof(SpriteVertex, position));
     attrib(1, 2, ss, offsetof(SpriteVertex, uv));
     attrib(2, 4, ss, offsetof(SpriteVertex, color));
 
     glGenVertexArrays(1, &uiVao_);
-    glGenBuffers(1, &uiVbo_);
     glBindVertexArray(uiVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiStream_.vbo);
     constexpr auto us = static_cast<GLsizei>(sizeof(UiVertex));
     attrib(0, 2, us, offsetof(UiVertex, position));
     attrib(1, 2, us, offsetof(UiVertex, uv));
@@ -374,11 +387,9 @@ Device::~Device() {
         glDeleteBuffers(1, &e.buffers.vbo);
         glDeleteBuffers(1, &e.buffers.ibo);
     }
-    glDeleteBuffers(1, &instanceVbo_);
+    for (Stream* stream : {&instances_, &sprites_, &uiStream_}) glDeleteBuffers(1, &stream->vbo);
     glDeleteVertexArrays(1, &spriteVao_);
-    glDeleteBuffers(1, &spriteVbo_);
     glDeleteVertexArrays(1, &uiVao_);
-    glDeleteBuffers(1, &uiVbo_);
     if (pending_.valid()) {
         try {
             programs_ = pending_.get();
@@ -390,6 +401,13 @@ Device::~Device() {
         if (id) glDeleteProgram(id);
 }
 
+// The pixels of a mask as GLES gets them: white, the mask in alpha.
+const std::uint8_t* expandedMask(const std::uint8_t* mask, std::size_t count, std::vector<std::uint8_t>& out) {
+    out.assign(count * 4, 255);
+    for (std::size_t i = 0; i < count; ++i) out[i * 4 + 3] = mask[i];
+    return out.data();
+}
+
 GLuint Device::texture(const TexturePtr& t) {
     auto& e = textures_[t->id()];
     if (e.id && e.version == t->version()) return e.id;
@@ -398,17 +416,34 @@ GLuint Device::texture(const TexturePtr& t) {
     glBindTexture(GL_TEXTURE_2D, e.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const bool mask = t->format() == Texture::Format::R8;
-    const bool mips = t->linearFilter && !mask;
+    const bool gpuOnly = t->storage() == Texture::Storage::GpuOnly;
+    const bool mips = t->linearFilter && !mask && !gpuOnly;
     // GLES 3 has no whole-swizzle call and WebGL 2 no swizzles at all: there a mask is sent
     // as the white-with-alpha texture the desktop's swizzle makes of it.
     const bool expandMask = mask && dialect() == Dialect::Es30;
-    if (expandMask) {
-        std::vector<std::uint8_t> rgba(t->pixels().size() * 4, 255);
-        for (std::size_t i = 0; i < t->pixels().size(); ++i) rgba[i * 4 + 3] = t->pixels()[i];
+    if (gpuOnly) {
+        // Zeroed when it is made and when it was cleared; then what was written since, as sub-images.
+        const GLenum format = expandMask || !mask ? GL_RGBA : GL_RED;
+        const GLint internal = expandMask || !mask ? GL_RGBA8 : GL_R8;
+        const std::size_t pixels = static_cast<std::size_t>(t->width()) * static_cast<std::size_t>(t->height());
+        if (fresh || t->clearPending() || e.width != t->width() || e.height != t->height()) {
+            std::vector<std::uint8_t> zero(pixels * (format == GL_RGBA ? 4 : 1), 0);
+            if (expandMask)
+                for (std::size_t i = 0; i < pixels; ++i) zero[i * 4] = zero[i * 4 + 1] = zero[i * 4 + 2] = 255;
+            glTexImage2D(GL_TEXTURE_2D, 0, internal, t->width(), t->height(), 0, format, GL_UNSIGNED_BYTE, zero.data());
+        }
+        for (const Texture::Patch& p : t->patches()) {
+            const std::size_t count = static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height);
+            const std::uint8_t* data = expandMask ? expandedMask(p.pixels.data(), count, expanded_) : p.pixels.data();
+            glTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, p.width, p.height, format, GL_UNSIGNED_BYTE, data);
+        }
+        t->takePatches();
+    } else if (expandMask) {
+        const std::uint8_t* rgba = expandedMask(t->pixels().data(), t->pixels().size(), expanded_);
         if (fresh || e.width != t->width() || e.height != t->height())
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         else
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width(), t->height(), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width(), t->height(), GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     } else if (mips) {
         uploadWithMipmaps(*t);
     } else if (fresh || e.width != t->width() || e.height != t->height()) {
@@ -456,16 +491,12 @@ const MeshBuffers& Device::mesh(const MeshPtr& m) {
     attrib(0, 3, vs, offsetof(Vertex, position));
     attrib(1, 3, vs, offsetof(Vertex, normal));
     attrib(2, 2, vs, offsetof(Vertex, uv));
-    // Per-instance pose from the shared instance stream.
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    constexpr auto is = static_cast<GLsizei>(sizeof(MeshInstance));
-    for (GLuint c = 0; c < 4; ++c) {
-        attrib(3 + c, 4, is, offsetof(MeshInstance, model) + c * sizeof(glm::vec4));
-        glVertexAttribDivisor(3 + c, 1);
-    }
-    for (GLuint c = 0; c < 3; ++c) {
-        attrib(7 + c, 3, is, offsetof(MeshInstance, normal) + c * sizeof(glm::vec3));
-        glVertexAttribDivisor(7 + c, 1);
+    // Per-instance pose from the shared instance stream (each draw points these at its batch).
+    glBindBuffer(GL_ARRAY_BUFFER, instances_.vbo);
+    pointInstances(0);
+    for (GLuint c = 3; c < 10; ++c) {
+        glEnableVertexAttribArray(c);
+        glVertexAttribDivisor(c, 1);
     }
     glBindVertexArray(0);
     e.buffers.count = static_cast<GLsizei>(m->indices().size());
@@ -495,27 +526,54 @@ void Device::collectGarbage() {
     }
 }
 
+std::size_t Device::write(Stream& s, const void* data, std::size_t bytes, std::size_t align) {
+    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+    std::size_t at = (s.head + align - 1) / align * align;
+    if (at + bytes > s.size) {
+        // Orphaning: the driver keeps the old store for the draws still reading it.
+        while (s.size < bytes) s.size *= 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.size), nullptr, GL_STREAM_DRAW);
+        ++s.orphans;
+        at = 0;
+    }
+#ifdef __EMSCRIPTEN__
+    // WebGL 2 has no buffer mapping: a sub-range copy (never of a range a queued draw reads).
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
+#else
+    // Unsynchronised: this range has not been written since the store was taken, so no queued
+    // draw reads it.
+    void* p = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
+                               GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    // A failed map, or an unmap that reports the contents lost (a display mode change): copy instead.
+    if (!p || (std::memcpy(p, data, bytes), glUnmapBuffer(GL_ARRAY_BUFFER) != GL_TRUE))
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
+#endif
+    s.head = at + bytes;
+    return at;
+}
+
 void Device::drawInstances(const MeshBuffers& mesh, const MeshInstance* instances, std::size_t count) {
     if (!count) return;
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    std::size_t bytes = count * sizeof(MeshInstance);
-    if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances);
+    // GL 3.3 and GLES 3.0 have no base instance: the batch's offset goes into the mesh's
+    // instance attributes instead.
+    const std::size_t at = write(instances_, instances, count * sizeof(MeshInstance), 16);
     glBindVertexArray(mesh.vao);
+    pointInstances(at);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
 }
 
 void Device::drawSprites(const SpriteVertex* v, std::size_t count) {
     if (!count) return;
-    stream(spriteVao_, spriteVbo_, spriteCapacity_, v, count * sizeof(SpriteVertex));
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
+    const std::size_t at = write(sprites_, v, count * sizeof(SpriteVertex), sizeof(SpriteVertex));
+    glBindVertexArray(spriteVao_);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(at / sizeof(SpriteVertex)), static_cast<GLsizei>(count));
 }
 
 void Device::drawUi(const UiVertex* v, std::size_t count) {
     if (!count) return;
-    stream(uiVao_, uiVbo_, uiCapacity_, v, count * sizeof(UiVertex));
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
+    const std::size_t at = write(uiStream_, v, count * sizeof(UiVertex), sizeof(UiVertex));
+    glBindVertexArray(uiVao_);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(at / sizeof(UiVertex)), static_cast<GLsizei>(count));
 }
 
 }  // namespace engine::gl

@@ -1,7 +1,7 @@
 #pragma once
 // The GPU side of the renderer (internal): shader programs, meshes and textures uploaded
-// from their CPU copies (and again when their version changes), and streaming buffers for
-// sprites and the UI. Everything here needs the GL context to be current.
+// from their CPU copies (and again when their version changes; a texture without a CPU copy
+// gets its new patches as sub-images), and streaming buffers for instances, sprites and the UI. Everything here needs the GL context to be current.
 #include <epoxy/gl.h>
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/mesh.h"
 #include "engine/render/texture.h"
@@ -128,8 +129,28 @@ private:
     const Programs& programs() const;
     mutable Programs programs_;
     mutable std::shared_future<Programs> pending_;
-    GLuint instanceVbo_ = 0, spriteVao_ = 0, spriteVbo_ = 0, uiVao_ = 0, uiVbo_ = 0;
-    std::size_t instanceCapacity_ = 0, spriteCapacity_ = 0, uiCapacity_ = 0;
+    // A stream of per-draw data: one buffer store written at advancing offsets, each range once,
+    // so a write never waits for a draw still reading an earlier range. When a batch does not fit
+    // in what is left the store is orphaned (a fresh one, larger if the batch needs it) and
+    // writing starts again at its beginning.
+    struct Stream {
+        GLuint vbo = 0;
+        std::size_t size = 0;  // bytes of the current store
+        std::size_t head = 0;  // the first byte not yet written in it
+        std::uint64_t orphans = 0;
+    };
+    // Writes `bytes` of `data` at the next offset that is a multiple of `align` and returns
+    // that offset; leaves the stream's buffer bound to GL_ARRAY_BUFFER.
+    std::size_t write(Stream& s, const void* data, std::size_t bytes, std::size_t align);
+
+    std::vector<std::uint8_t> expanded_;  // scratch: a mask's patch as RGBA for GLES
+    GLuint spriteVao_ = 0, uiVao_ = 0;
+    Stream instances_, sprites_, uiStream_;
+
+public:
+    // Fresh stores taken so far, per stream (the first one included): a stream that fits its
+    // frames takes one every few frames, not one a draw.
+    std::uint64_t streamOrphans() const { return instances_.orphans + sprites_.orphans + uiStream_.orphans; }
 };
 
 }  // namespace engine::gl

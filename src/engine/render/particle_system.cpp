@@ -20,8 +20,12 @@ void ParticleSystem::play() {
     nextBurst_ = 0;
     playing_ = true;
     emitting_ = true;
-    std::stable_sort(bursts.begin(), bursts.end(),
-                     [](const ParticleBurst& x, const ParticleBurst& y) { return x.time < y.time; });
+    // In time order, equal times kept in the order given. In place (a pickup plays an effect
+    // in the middle of a frame, which must not touch the heap); the list is a handful long.
+    for (auto it = bursts.begin(); it != bursts.end(); ++it)
+        std::rotate(std::upper_bound(bursts.begin(), it, *it,
+                                     [](const ParticleBurst& x, const ParticleBurst& y) { return x.time < y.time; }),
+                    it, it + 1);
     // Nothing is emitted here: the first burst goes out at the next simulation step, so an
     // effect created and then moved in the same frame starts where it was put.
     started_ = false;
@@ -71,10 +75,14 @@ void ParticleSystem::spawn() {
     p.size = uniform(startSize);
     p.color = glm::mix(startColor, startColorAlt, uniform({0.0f, 1.0f}));
     p.rotation = uniform({0.0f, 6.2831853f});
-    // Room for the most it may hold, once: later bursts allocate nothing.
+    reserveParticles();
+    particles_.push_back(p);
+}
+
+// Room for the most it may hold, once: later bursts allocate nothing.
+void ParticleSystem::reserveParticles() {
     if (particles_.capacity() < static_cast<std::size_t>(std::max(1, maxParticles)))
         particles_.reserve(static_cast<std::size_t>(std::max(1, maxParticles)));
-    particles_.push_back(p);
 }
 
 void ParticleSystem::simulate(float dt) {
@@ -120,6 +128,8 @@ void ParticleSystem::simulate(float dt) {
 }
 
 void ParticleSystem::onEnabled() {
+    // Taken when the effect joins the scene, so that its first burst in play does not allocate.
+    reserveParticles();
     if (auto* rw = world().subsystem<RenderWorld>()) rw->add(*this);
     if (playOnEnable) play();
 }

@@ -88,6 +88,7 @@ private:
     static std::uint32_t nextSeed();
     float uniform(glm::vec2 range);
     void spawn();
+    void reserveParticles();
 
     std::vector<Particle> particles_;
     float time_ = 0.0f;

@@ -325,8 +325,10 @@ void Renderer::collectScene(Camera& camera, glm::ivec2 size) {
         if (a.renderer->material != b.renderer->material) return a.renderer->material.get() < b.renderer->material.get();
         return a.depth < b.depth;
     });
-    std::stable_sort(transparent_.begin(), transparent_.end(),
-                     [](const Item& a, const Item& b) { return a.depth > b.depth; });
+    // Far to near, equal depths in the order found; in place (a library stable sort takes a heap buffer).
+    auto farther = [](const Item& a, const Item& b) { return a.depth > b.depth; };
+    for (auto it = transparent_.begin(); it != transparent_.end(); ++it)
+        std::rotate(std::upper_bound(transparent_.begin(), it, *it, farther), it, it + 1);
 }
 
 // Where this frame's list and the one before differ: each draw that came, went or changed,

@@ -91,6 +91,18 @@ TweenHandle Tweens::create(SceneObject& target, Kind kind, float duration, Slot*
     return TweenHandle(s.state);
 }
 
+void Tweens::reserve(std::size_t tweens) {
+    if (pool_.size() >= tweens) return;
+    pool_.reserve(tweens);
+    free_.reserve(tweens * 2);
+    active_.reserve(tweens * 2);
+    while (pool_.size() < tweens) {
+        free_.push_back(static_cast<std::uint32_t>(pool_.size()));
+        pool_.push_back(std::make_unique<Slot>());
+        pool_.back()->state = std::make_shared<detail::TweenState>();
+    }
+}
+
 Tweens::Slot* Tweens::slotOf(const TweenHandle& h) {
     if (!h.owner()) return nullptr;
     Slot& s = slot(h.state_->slot);
@@ -189,6 +201,11 @@ void Tweens::sleepWhenFar(SceneObject& o) {
     z.where = o.position();
     z.asleep = false;
     z.slots.clear();
+    // Such an object runs a chain of tweens for the whole scene, and a chain's next tween
+    // starts before the last one's slot is free: room for that now (this is called when its
+    // first tween starts, as the scene starts), so that play never grows the pool.
+    z.slots.reserve(kSlotsPerSleeper);
+    reserve((sleeperIndex_.size() + 1) * kSlotsPerSleeper + kSpareSlots);
     sleeperIndex_[&o] = i;
     awake_.push_back(i);
     byZDirty_ = true;

@@ -20,7 +20,8 @@
 // they start included, so the object ends exactly where it would be had it never slept.
 //
 // Memory: tweens live in a pool (a vector of slots reused after a tween ends); creating a
-// tween may allocate (the pool, the callbacks, a shake's path), advancing never does.
+// tween may allocate (the pool, the callbacks, a shake's path), advancing never does. The pool
+// can be grown ahead (reserve), and sleepWhenFar keeps room for its objects' chains of tweens.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -107,6 +108,9 @@ public:
     std::size_t activeCount() const;
     std::size_t tweensOf(const SceneObject& o) const;
     std::size_t poolSize() const { return pool_.size(); }
+    // Grows the pool to at least `tweens` slots now, so that creating that many at once later
+    // allocates nothing for the pool (callbacks too large to be held inline still do).
+    void reserve(std::size_t tweens);
 
     // --- sleeping (see the top of this file)
     // Lets the tweens of `o` (not of its children) sleep while `o` is outside the wake zone;
@@ -192,6 +196,9 @@ private:
     bool advancing_ = false;
     std::uint64_t serial_ = 0;  // creation order of slots
 
+    // What sleepWhenFar keeps ready in the pool: per object, and for everything else.
+    static constexpr std::size_t kSlotsPerSleeper = 4;
+    static constexpr std::size_t kSpareSlots = 32;
     std::vector<std::unique_ptr<Sleeper>> sleepers_;
     std::vector<std::uint32_t> freeSleepers_;
     std::unordered_map<const SceneObject*, std::uint32_t> sleeperIndex_;  // by target
