@@ -145,7 +145,8 @@ void BM_Level8DrawnFrame(benchmark::State& state) {
         glEndQuery(GL_SAMPLES_PASSED);
         GLuint64 n = 0;
         glGetQueryObjectui64v(query, GL_QUERY_RESULT, &n);
-        fragments += static_cast<double>(n);
+        // Less the depth-only pixels written for opaque widgets: nothing is shaded for them.
+        fragments += static_cast<double>(n) - renderer->stats().occludedPixels;
         s.backend->present();
     }
     glDeleteQueries(1, &query);

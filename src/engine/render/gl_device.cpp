@@ -164,6 +164,23 @@ const char* kUiImageFs = "#version 330 core\n"
                          "}\n";
 #undef ZV_UI_ROUNDED
 
+// Opaque widgets written into the depth buffer at the near plane before the scene, so that the
+// scene's fragments under them fail the depth test (see Renderer::drawFrame); no colour.
+const char* kUiDepthVs = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+uniform vec2 uScreen;
+void main() {
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, -1.0, 1.0);
+}
+)";
+
+const char* kUiDepthFs = R"(#version 330 core
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(0.0);
+}
+)";
+
 // Signed-distance text: 0.5 is the glyph's edge.
 const char* kUiTextFs = R"(#version 330 core
 in vec2 vUv;
@@ -296,7 +313,7 @@ Programs linkPrograms() {
         bool done = false;
         ~Undo() {
             if (done) return;
-            for (GLuint id : {p.mesh.id, p.meshPlain.id, p.sprite.id, p.ui.id, p.uiSolid.id, p.uiText.id})
+            for (GLuint id : {p.mesh.id, p.meshPlain.id, p.sprite.id, p.ui.id, p.uiSolid.id, p.uiText.id, p.uiDepth.id})
                 if (id) glDeleteProgram(id);
         }
     } undo{p};
@@ -323,6 +340,8 @@ Programs linkPrograms() {
     uiProgram(p.ui, kUiImageFs);
     uiProgram(p.uiSolid, kUiSolidFs);
     uiProgram(p.uiText, kUiTextFs);
+    p.uiDepth.id = link(kUiDepthVs, kUiDepthFs);
+    p.uiDepth.screen = glGetUniformLocation(p.uiDepth.id, "uScreen");
     undo.done = true;
     return p;
 }
@@ -397,7 +416,7 @@ Device::~Device() {
         }
     }
     for (GLuint id : {programs_.mesh.id, programs_.meshPlain.id, programs_.sprite.id, programs_.ui.id,
-                      programs_.uiSolid.id, programs_.uiText.id})
+                      programs_.uiSolid.id, programs_.uiText.id, programs_.uiDepth.id})
         if (id) glDeleteProgram(id);
 }
 

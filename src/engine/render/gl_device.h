@@ -68,6 +68,7 @@ struct Programs {
     MeshProgram mesh, meshPlain;
     SpriteProgram sprite;
     UiProgram ui, uiSolid, uiText;  // images, boxes, text
+    UiProgram uiDepth;              // opaque widgets into the depth buffer only
 };
 
 // Compiles and links the programs in the current context (or any context of its share group);
@@ -101,6 +102,7 @@ public:
     const UiProgram& uiProgram() const { return programs().ui; }
     const UiProgram& uiSolidProgram() const { return programs().uiSolid; }
     const UiProgram& uiTextProgram() const { return programs().uiText; }
+    const UiProgram& uiDepthProgram() const { return programs().uiDepth; }
 
     // Draws copies of a mesh (the mesh program must be in use).
     void drawInstances(const MeshBuffers& mesh, const MeshInstance* instances, std::size_t count);

@@ -369,7 +369,10 @@ void Renderer::drawFrame(glm::ivec2 size, const PixelBox* only) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(view_.clear.r, view_.clear.g, view_.clear.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (view_.camera) drawScene(only);
+    if (view_.camera) {
+        if (occludeUnderWidgets) ui_->drawOccluders(view_.size, stats_);
+        drawScene(only);
+    }
     ui_->draw(view_.size, stats_);
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);

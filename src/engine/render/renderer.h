@@ -66,6 +66,9 @@ public:
     // frame on screen; 2: the one before, as with two buffers taking turns), 0 when unknown.
     // Set by the backend; with a known age small changes are drawn into the window in place.
     std::function<int()> windowBufferAge;
+    // Opaque boxes of the UI are written into the depth buffer before the scene, so that the
+    // scene is not shaded where they will cover it. The picture is the same either way.
+    bool occludeUnderWidgets = true;
 
     void render() override;
 
@@ -104,6 +107,7 @@ public:
         int particles = 0;
         int shadows = 0;
         int uiVertices = 0;
+        int occludedPixels = 0;  // depth-only pixels written for opaque widgets (a whole frame's worth)
 
     };
     const Stats& stats() const { return stats_; }

@@ -36,6 +36,9 @@ public:
     void keepFrame();
     // Draws the last listed frame (the kept one, after keepFrame).
     void draw(glm::ivec2 screen, Renderer::Stats& stats);
+    // Writes the kept frame's opaque boxes into the depth buffer at the near plane, no colour:
+    // the scene drawn next is not shaded where they will cover it. Leaves the depth test on.
+    void drawOccluders(glm::ivec2 screen, Renderer::Stats& stats);
     GlyphAtlas& atlas() { return atlas_; }
 
 private:
@@ -62,6 +65,9 @@ private:
     std::vector<Batch> batches_, prevBatches_;
     std::vector<TextureKey> triKeys_, prevTriKeys_;  // each triangle's texture as it was listed
     std::vector<gl::UiVertex> prevVerts_;
+    // Whole pixels that an opaque box of the frame covers with its full colour.
+    std::vector<gl::UiVertex> occluders_, prevOccluders_;
+    int occludedPixels_ = 0, prevOccludedPixels_ = 0;
     std::vector<SceneObject*> drawList_;  // the frame's draw order, storage kept
     GlyphAtlas atlas_;
     TexturePtr white_;

@@ -242,3 +242,31 @@ TEST(Redraw, AnOlderWindowBufferIsGivenTheChangesItMissed) {
     s.renderer().render();
     EXPECT_EQ(differing(part, windowPixels()), 0);
 }
+
+TEST(Redraw, OpaqueWidgetsHideTheSceneWithoutChangingThePicture) {
+    RedrawScene s;
+    if (!s.backend) return;
+    s.renderer().setRedrawOnlyChanges(false);
+    s.frame();
+    const int before = s.renderer().stats().occludedPixels;
+    // An opaque rounded bar over the ground and the box, and a translucent one that hides nothing.
+    auto& canvas = *s.world.find("Canvas");
+    auto& bar = s.world.create("Bar", &canvas);
+    auto& rect = bar.add<UiRect>().anchor({0.5f, 0.3f}).size({500, 140});
+    auto& plate = bar.add<Image>();
+    plate.cornerRadius = 40;
+    plate.color = {0.9f, 0.6f, 0.1f, 1};
+    auto& veil = s.world.create("Veil", &canvas);
+    veil.add<UiRect>().anchor({0.5f, 0.5f}).size({300, 100});
+    veil.add<Image>().color = {0, 0, 0, 0.5f};
+    s.frame();
+    const glm::vec2 size = glm::abs(rect.screenRect().size);
+    const int hidden = s.renderer().stats().occludedPixels - before;
+    const Pixels with = s.pixels();
+    EXPECT_GT(hidden, 0.7f * size.x * size.y) << "the opaque bar, less its corners";
+    EXPECT_LT(hidden, size.x * size.y);
+    s.renderer().occludeUnderWidgets = false;
+    s.frame();
+    EXPECT_EQ(s.renderer().stats().occludedPixels, 0);
+    EXPECT_EQ(differing(with, s.pixels()), 0);
+}
