@@ -35,15 +35,18 @@ constexpr float kStickOn = 0.5f, kStickOff = 0.3f;
 const char* const kPadDirs[4] = {"PadLeft", "PadRight", "PadUp", "PadDown"};
 
 // Software GL (Mesa's llvmpipe) starts one rasterizer thread per core and splits each frame
-// between all of them; at 540 x 960 the split costs more in hand-offs than it gains (at 60 fps,
-// whole process: 15 threads 148-160 % CPU, 2 threads 104-112 %, 1 thread 98 % with too little
-// headroom to hold 60 fps). Two threads per 540 x 960 of window, read when the driver starts.
-// Only when the player has not set LP_NUM_THREADS; other drivers ignore the variable.
+// between all of them; at 540 x 960 the split costs more in hand-offs than it gains. Since the
+// shading went per vertex and what the UI hides is no longer shaded, one thread draws a frame
+// of play in about 6 ms and holds 60 fps through a whole level, castle and fireworks included
+// (whole process while playing: 1 thread 0.38-0.40 core, 2 threads 0.42-0.61; earlier, with
+// dearer frames: 15 threads 1.5 cores, 2 threads 1.1, 1 thread too slow). One thread per
+// 540 x 960 of window, read when the driver starts. Only when the player has not set
+// LP_NUM_THREADS; other drivers ignore the variable.
 void limitSoftwareRasterizerThreads(glm::ivec2 window) {
     if (std::getenv("LP_NUM_THREADS")) return;
     const double frames = static_cast<double>(window.x) * window.y / (540.0 * 960.0);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned threads = std::clamp(static_cast<unsigned>(std::ceil(2.0 * frames)), 1u, std::max(2u, cores));
+    const unsigned threads = std::clamp(static_cast<unsigned>(std::ceil(frames)), 1u, std::max(2u, cores));
     setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
 }
 }  // namespace
