@@ -259,11 +259,23 @@ void Renderer::collectScene(Camera& camera, glm::ivec2 size) {
 
     const bool fogHidesFar = lighting.fog && lighting.fogEnd > lighting.fogStart &&
                              fogColor == glm::vec3(camera.clearColor);
+    // Renderers come in the order their objects were made, so siblings are neighbours: the
+    // walk up to the root is done once per parent, not once per renderer.
+    const SceneObject* walkedParent = nullptr;
+    bool parentAsleep = false;
     for (MeshRenderer* r : renderWorld_.meshRenderers()) {
         if (!r->mesh || !r->material || r->mesh->indices().empty()) continue;
         // A sleeping motion sleeps only where the camera cannot see it; reading its pose would
         // wake it.
-        if (asleepInHierarchy(r->object())) continue;
+        const SceneObject& o = r->object();
+        if (o.asleep()) continue;
+        if (const SceneObject* parent = o.parent()) {
+            if (parent != walkedParent) {
+                walkedParent = parent;
+                parentAsleep = asleepInHierarchy(*parent);
+            }
+            if (parentAsleep) continue;
+        }
         glm::mat4 model = r->object().worldMatrix();
         glm::vec3 center{model[3]};
         float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
