@@ -16,18 +16,8 @@ import sys
 import tempfile
 import time
 
-TICK = os.sysconf("SC_CLK_TCK")
-
-
-def cpu_seconds(pid):
-    total = 0
-    for tid in os.listdir(f"/proc/{pid}/task"):
-        try:
-            fields = open(f"/proc/{pid}/task/{tid}/stat").read().rsplit(")", 1)[1].split()
-            total += int(fields[11]) + int(fields[12])
-        except OSError:
-            pass
-    return total / TICK
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bare_gl_compare import cpu_seconds  # noqa: E402  (user + system time of all threads)
 
 
 def main():
