@@ -82,7 +82,12 @@ void DesktopBackend::startProgramHelper() {
                                    throw std::runtime_error(std::string("helper context: ") + SDL_GetError());
                                struct Release {
                                    SDL_Window* w;
-                                   ~Release() { SDL_GL_MakeCurrent(w, nullptr); }
+                                   ~Release() {
+                                       SDL_GL_MakeCurrent(w, nullptr);
+                                       // SDL keeps per-thread state (current window and
+                                       // context, error text) that it frees only when asked.
+                                       SDL_TLSCleanup();
+                                   }
                                } release{window};
                                gl::Programs p = gl::linkPrograms();
                                glFinish();  // done before the window's context uses them
