@@ -106,6 +106,11 @@ TEST_P(SteadyFrame, PlayAllocatesNothing) {
 
     auto& player = g.startRun();
     for (int i = 0; i < 60; ++i) g.frame();
+    // Ads asked for at the run's start are answered a few tenths of a second later: in the
+    // first frames of a run at 60 frames a second, but anywhere in these frames, which run as
+    // fast as the machine allows. Answers are events of the run's start, not frames of play.
+    g.networks->settle();
+    g.frame();
     ASSERT_TRUE(player.isGameStart);
     const int coinsBefore = zavtik::UIManager::I()->GamePlayCoin();
     long allocations = 0;

@@ -36,6 +36,11 @@ World* World::currentOrNull() { return g_current; }
 void World::makeCurrent() { g_current = this; }
 
 World::World() {
+    // Room for a busy frame's destructions and moved objects up front: a frame of play that
+    // destroys or moves more than any before it would otherwise grow these lists.
+    pendingDestroy_.reserve(256);
+    destroying_.reserve(256);
+    changedPoses_.reserve(1024);
     liveWorlds().push_back(this);
     g_current = this;
 }
