@@ -177,9 +177,7 @@ void Renderer::render() {
     for (ParticleSystem* ps : renderWorld_.particleSystems())
         if (!ps->particles().empty()) view_.particles = true;
     ui_->collect(size);
-    std::sort(records_.begin(), records_.end(), [](const Record& a, const Record& b) {
-        return a.key != b.key ? std::less<>()(a.key, b.key) : a.kind < b.kind;
-    });
+    std::sort(records_.begin(), records_.end(), recordBefore);
 
     // Compare it with the frame before.
     const PixelBox screen = wholeScreen(size);
@@ -298,10 +296,9 @@ void Renderer::collectScene(Camera& camera, glm::ivec2 size) {
             if (fade > 0 && sr > 0 && frustum.sees({center.x, ground, center.z}, sr)) {
                 Shadow sh{{center.x, ground + 0.02f, center.z}, sr * (1.0f + 0.15f * (1.0f - fade)),
                           lighting.shadowOpacity * fade * r->material->color.a, {}};
-                // The quad's corners lie at radius * sqrt(2).
-                sh.box = sphereOnScreen(viewProj, sh.position, sh.radius * 1.5f, size);
+                sh.bounds = {sh.position, sh.radius * 1.5f};  // the quad's corners lie at radius * sqrt(2)
                 shadows_.push_back(sh);
-                Record rec{r, 1, {}, sh.box};
+                Record rec{r, 1, {}, sh.bounds};
                 rec.look.color = {sh.position, sh.radius};
                 rec.look.uv = {sh.alpha, 0, 0, 0};
                 records_.push_back(rec);
@@ -313,9 +310,9 @@ void Renderer::collectScene(Camera& camera, glm::ivec2 size) {
         }
         const Material& m = *r->material;
         float depth = glm::dot(center - camPos, camFwd);
-        Item item{r, model, depth, depth - radius, sphereOnScreen(viewProj, center, radius, size)};
+        Item item{r, model, depth, depth - radius, {center, radius}};
         (m.transparent ? transparent_ : opaque_).push_back(item);
-        Record rec{r, 0, {}, item.box};
+        Record rec{r, 0, {}, item.bounds};
         rec.look.mesh = r->mesh->id();
         rec.look.meshVersion = r->mesh->version();
         if (m.mainTexture) {
@@ -345,21 +342,28 @@ void Renderer::collectScene(Camera& camera, glm::ivec2 size) {
 
 // Where this frame's list and the one before differ: each draw that came, went or changed,
 // where it was and where it is. Both lists are sorted by renderer.
+bool Renderer::recordBefore(const Record& a, const Record& b) {
+    return a.key != b.key ? std::less<>()(a.key, b.key) : a.kind < b.kind;
+}
+
+Renderer::PixelBox Renderer::onScreen(const Bounds& b) const {
+    return sphereOnScreen(view_.viewProj, b.center, b.radius, view_.size);
+}
+
+// Called only when this frame's view is the last one's, so both lists' bounds go to the screen
+// through the same view.
 Renderer::PixelBox Renderer::changedBox() {
     PixelBox dirty = PixelBox::none();
-    auto before = [](const Record& a, const Record& b) {
-        return a.key != b.key ? std::less<>()(a.key, b.key) : a.kind < b.kind;
-    };
     std::size_t i = 0, j = 0;
     while (i < records_.size() || j < prevRecords_.size()) {
-        if (j == prevRecords_.size() || (i < records_.size() && before(records_[i], prevRecords_[j]))) {
-            dirty.add(records_[i++].box);
-        } else if (i == records_.size() || before(prevRecords_[j], records_[i])) {
-            dirty.add(prevRecords_[j++].box);
+        if (j == prevRecords_.size() || (i < records_.size() && recordBefore(records_[i], prevRecords_[j]))) {
+            dirty.add(onScreen(records_[i++].bounds));
+        } else if (i == records_.size() || recordBefore(prevRecords_[j], records_[i])) {
+            dirty.add(onScreen(prevRecords_[j++].bounds));
         } else {
             if (!(records_[i].look == prevRecords_[j].look)) {
-                dirty.add(records_[i].box);
-                dirty.add(prevRecords_[j].box);
+                dirty.add(onScreen(records_[i].bounds));
+                dirty.add(onScreen(prevRecords_[j].bounds));
             }
             ++i;
             ++j;
@@ -395,7 +399,7 @@ void Renderer::drawScene(const PixelBox* only) {
     const glm::vec3 camPos = view_.cameraPos;
     const Lighting& light = view_.lighting;
     const glm::vec3 fogColor = view_.fogColor;
-    auto shows = [only](const PixelBox& b) { return !only || only->meets(b); };
+    auto shows = [this, only](const Bounds& b) { return !only || only->meets(onScreen(b)); };
 
     const auto& mp = device_->meshProgram();
     const auto& plain = device_->plainMeshProgram();
@@ -430,7 +434,7 @@ void Renderer::drawScene(const PixelBox* only) {
     auto drawRun = [&](const Item* first, std::size_t count) {
         instances_.clear();
         for (std::size_t i = 0; i < count; ++i) {
-            if (!shows(first[i].box)) continue;
+            if (!shows(first[i].bounds)) continue;
             const glm::mat4& model = first[i].model;
             instances_.push_back({model, glm::transpose(glm::inverse(glm::mat3(model)))});
         }
@@ -483,7 +487,7 @@ void Renderer::drawScene(const PixelBox* only) {
     // drawShadows switched programs; transparent meshes pick theirs again.
     current = nullptr;
     for (const Item& it : transparent_) {
-        if (!shows(it.box)) continue;
+        if (!shows(it.bounds)) continue;
         if (it.renderer->material->additive)
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
         else
@@ -508,7 +512,7 @@ void Renderer::drawScene(const PixelBox* only) {
 void Renderer::drawShadows(const PixelBox* only) {
     sprites_.clear();
     for (const Shadow& s : shadows_)
-        if (!only || only->meets(s.box))
+        if (!only || only->meets(onScreen(s.bounds)))
             pushQuad(sprites_, s.position, {s.radius, 0, 0}, {0, 0, s.radius}, {0, 0, 1, 1}, {1, 1, 1, s.alpha});
     stats_.shadows = static_cast<int>(sprites_.size() / 6);
     if (sprites_.empty()) return;

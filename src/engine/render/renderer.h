@@ -193,12 +193,21 @@ private:
         unsigned flags = 0;
         bool operator==(const Look&) const = default;
     };
+    // A sphere holding what a draw may cover. Its box on the screen is worked out only when
+    // needed: for a draw that changed (frames are compared only under the same view) or to cut
+    // a partial frame down.
+    struct Bounds {
+        glm::vec3 center;
+        float radius;
+    };
     struct Record {
         const void* key;
         int kind;  // 0 a mesh, 1 its blob shadow
         Look look;
-        PixelBox box;
+        Bounds bounds;
     };
+    static bool recordBefore(const Record& a, const Record& b);
+    PixelBox onScreen(const Bounds& b) const;
     std::vector<Record> records_, prevRecords_;
 
     Stats stats_;
@@ -210,7 +219,7 @@ private:
         glm::mat4 model;
         float depth;
         float nearest;  // depth of its bounding sphere's nearest point
-        PixelBox box;   // what it may cover on the screen
+        Bounds bounds;
     };
     // A run of opaque items with one mesh and material: one instanced draw.
     struct Run {
@@ -223,7 +232,7 @@ private:
         glm::vec3 position;
         float radius;
         float alpha;
-        PixelBox box;
+        Bounds bounds;
     };
     std::vector<Item> opaque_, transparent_;
     std::vector<Shadow> shadows_;
