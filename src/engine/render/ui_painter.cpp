@@ -199,6 +199,22 @@ void UiPainter::drawText(const Rect& r, const Text& t, float scale) {
     }
 }
 
+// A plain box in full colour hides what lies under it, but for its rounded corners: keep the
+// largest rectangle of whole pixels inside them.
+void UiPainter::addOccluder(const Rect& r, float radiusPx, glm::ivec2 screen) {
+    glm::vec2 lo = glm::min(r.min, r.max()), hi = glm::max(r.min, r.max());
+    glm::vec2 half = (hi - lo) * 0.5f;
+    float radius = std::min(radiusPx, std::min(half.x, half.y));
+    float inset = radius * (1.0f - 0.70710678f) + 1.0f;
+    float x0 = std::max(std::ceil(lo.x + inset), 0.0f), y0 = std::max(std::ceil(lo.y + inset), 0.0f);
+    float x1 = std::min(std::floor(hi.x - inset), static_cast<float>(screen.x));
+    float y1 = std::min(std::floor(hi.y - inset), static_cast<float>(screen.y));
+    if (x1 <= x0 || y1 <= y0) return;
+    auto v = [](float x, float y) { return gl::UiVertex{{x, y}, {0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}; };
+    occluders_.insert(occluders_.end(), {v(x0, y0), v(x1, y0), v(x1, y1), v(x0, y0), v(x1, y1), v(x0, y1)});
+    occludedPixels_ += static_cast<int>((x1 - x0) * (y1 - y0));
+}
+
 void UiPainter::collect(glm::ivec2 screen) {
     ++frame_;
     verts_.clear();
@@ -229,25 +245,8 @@ void UiPainter::collect(glm::ivec2 screen) {
             glm::vec4 color = img->color;
             if (btn && btn->pressed()) color *= btn->pressedTint;
             if (color.a > 0) drawImage(r, *img, color, radiusPx);
-            // A plain box in full colour hides what lies under it, but for its rounded
-            // corners: keep the largest rectangle of whole pixels inside them.
-            if (color.a >= 1.0f && img->sprite.empty() && (img->fill == FillMethod::None || img->fillAmount >= 1.0f)) {
-                glm::vec2 lo = glm::min(r.min, r.max()), hi = glm::max(r.min, r.max());
-                glm::vec2 half = (hi - lo) * 0.5f;
-                float radius = std::min(radiusPx, std::min(half.x, half.y));
-                float inset = radius * (1.0f - 0.70710678f) + 1.0f;
-                float x0 = std::ceil(lo.x + inset), y0 = std::ceil(lo.y + inset);
-                float x1 = std::floor(hi.x - inset), y1 = std::floor(hi.y - inset);
-                x0 = std::max(x0, 0.0f);
-                y0 = std::max(y0, 0.0f);
-                x1 = std::min(x1, static_cast<float>(screen.x));
-                y1 = std::min(y1, static_cast<float>(screen.y));
-                if (x1 > x0 && y1 > y0) {
-                    auto v = [](float x, float y) { return gl::UiVertex{{x, y}, {0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}; };
-                    occluders_.insert(occluders_.end(), {v(x0, y0), v(x1, y0), v(x1, y1), v(x0, y0), v(x1, y1), v(x0, y1)});
-                    occludedPixels_ += static_cast<int>((x1 - x0) * (y1 - y0));
-                }
-            }
+            if (color.a >= 1.0f && img->sprite.empty() && (img->fill == FillMethod::None || img->fillAmount >= 1.0f))
+                addOccluder(r, radiusPx, screen);
         }
         if (const Scrollbar* sb = running<Scrollbar>(*o)) drawScrollbar(r, *sb, img != nullptr);
         if (const Outline* ol = running<Outline>(*o)) drawOutline(r, *ol, radiusPx, scale);

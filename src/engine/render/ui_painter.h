@@ -47,6 +47,7 @@ private:
     void drawOutline(const Rect& r, const Outline& o, float radiusPx, float scale);
     void drawText(const Rect& r, const Text& t, float scale);
     void box(const Rect& r, glm::vec4 color, float radiusPx, float ring = 0.0f);
+    void addOccluder(const Rect& r, float radiusPx, glm::ivec2 screen);
     void use(const TexturePtr& t);
     void flush();
 
