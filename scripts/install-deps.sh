@@ -9,6 +9,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the software GL driver the tests render with (offscreen, llvmpipe)
   libgl1-mesa-dri libegl-mesa0
+  # a virtual X server, so that the window's path through GLX is tested too
+  xvfb xauth
   # sanitizer runtimes for `make test-sanitize` (they come with g++ 12; named so a slimmer
   # toolchain still gets them)
   libasan8 libubsan1

@@ -442,14 +442,22 @@ void DesktopBackend::present() {
     // A frame that looks like the one on screen was not drawn: the window keeps showing it.
     presented_ = !(r && r->lastOutput() == Renderer::Output::Unchanged);
     if (!presented_) return;
-    if (r && r->frameBuffer()) {
+    const bool fromFrame = r && r->frameBuffer();
+    if (fromFrame) {
         glm::ivec2 f = r->frameSize();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, r->frameBuffer());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, f.x, f.y, 0, 0, drawable_.x, drawable_.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
-    SDL_GL_SwapWindow(window_);
+    bool shown = false;
+    if (swap_ == WindowSwap::GlxCopy) {
+        // Only what the renderer drew this frame goes to the window; the rest is there already.
+        Renderer::PixelRect rect{0, 0, drawable_.x, drawable_.y};
+        if (r && !fromFrame && r->lastOutput() == Renderer::Output::Window) rect = r->lastDrawnRect();
+        shown = copyToWindow(rect.x, rect.y, rect.width, rect.height);
+    }
+    if (!shown) SDL_GL_SwapWindow(window_);
 #ifndef __EMSCRIPTEN__  // the browser shows the frame when the frame callback returns
     // At most one frame in flight: wait until the previous one is drawn (it nearly always is).
     // Without this the main thread runs ahead of the software rasterizer and llvmpipe keeps

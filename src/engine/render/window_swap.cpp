@@ -31,8 +31,16 @@ WindowSwap learnWindowSwap(const char* driver) {
     }
     if (name == "x11") {
         Display* dpy = glXGetCurrentDisplay();
-        if (dpy && glXGetCurrentDrawable() && epoxy_has_glx_extension(dpy, DefaultScreen(dpy), "GLX_EXT_buffer_age"))
-            return WindowSwap::GlxAge;
+        if (!dpy || !glXGetCurrentDrawable()) return WindowSwap::Lost;
+        if (epoxy_has_glx_extension(dpy, DefaultScreen(dpy), "GLX_EXT_buffer_age")) return WindowSwap::GlxAge;
+        // On a software rasterizer a swap is itself a copy of the whole image to the X server
+        // (there is no flip and no vertical sync to lose), so copying only what was drawn
+        // shows the same frames for less. A GPU's swap is kept.
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const std::string_view r = renderer ? renderer : "";
+        const bool software = r.find("llvmpipe") != r.npos || r.find("softpipe") != r.npos || r.find("swrast") != r.npos;
+        if (software && epoxy_has_glx_extension(dpy, DefaultScreen(dpy), "GLX_MESA_copy_sub_buffer"))
+            return WindowSwap::GlxCopy;
     }
 #else
     (void)driver;
@@ -43,7 +51,8 @@ WindowSwap learnWindowSwap(const char* driver) {
 int windowBufferAge(WindowSwap swap) {
 #ifndef __EMSCRIPTEN__
     switch (swap) {
-        case WindowSwap::Kept: return 1;
+        case WindowSwap::Kept:
+        case WindowSwap::GlxCopy: return 1;
         case WindowSwap::EglAge: {
             EGLint age = 0;
             if (!eglQuerySurface(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW), EGL_BUFFER_AGE_EXT, &age))
@@ -61,6 +70,19 @@ int windowBufferAge(WindowSwap swap) {
     (void)swap;
 #endif
     return 0;
+}
+
+bool copyToWindow(int x, int y, int width, int height) {
+#ifndef __EMSCRIPTEN__
+    Display* dpy = glXGetCurrentDisplay();
+    const GLXDrawable drawable = glXGetCurrentDrawable();
+    if (!dpy || !drawable || width <= 0 || height <= 0) return false;
+    glXCopySubBufferMESA(dpy, drawable, x, y, width, height);  // flushes the context first
+    return true;
+#else
+    (void)x, (void)y, (void)width, (void)height;
+    return false;
+#endif
 }
 
 }  // namespace engine

@@ -144,9 +144,13 @@ TEST(Redraw, AFrameDrawnInPartIsTheFrameAWholeRedrawMakes) {
         EXPECT_EQ(s.backend->presentedLastFrame(), c.output != Output::Unchanged);
         const Renderer::PixelRect r = s.renderer().lastDrawnRect();
         const bool whole = r == Renderer::PixelRect{0, 0, 540, 960};
-        if (c.output != Output::Unchanged) EXPECT_EQ(whole, c.whole) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+        if (c.output != Output::Unchanged) {
+            EXPECT_EQ(whole, c.whole) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+        }
         const Pixels part = s.pixels();
-        if (c.output != Output::Unchanged) EXPECT_GT(differing(before, part), 0) << "the change shows";
+        if (c.output != Output::Unchanged) {
+            EXPECT_GT(differing(before, part), 0) << "the change shows";
+        }
 
         s.renderer().invalidate();
         s.renderer().render();
@@ -195,12 +199,12 @@ TEST(Redraw, ChangesAreDrawnInPlaceIntoAWindowThatKeepsItsPixels) {
         bool whole;
     };
     const Step steps[] = {
-        {"a box moves", [](RedrawScene& s) { s.box->setPosition({-0.4f, 0.5f, 4}); }, false},
-        {"a label changes", [](RedrawScene& s) { s.label->text = "Level 9"; }, false},
-        {"transparent meshes swap depth order", [](RedrawScene& s) { s.glassA->setPosition({-0.6f, 1.5f, 7.5f}); }, false},
+        {"a box moves", [](RedrawScene& scene) { scene.box->setPosition({-0.4f, 0.5f, 4}); }, false},
+        {"a label changes", [](RedrawScene& scene) { scene.label->text = "Level 9"; }, false},
+        {"transparent meshes swap depth order", [](RedrawScene& scene) { scene.glassA->setPosition({-0.6f, 1.5f, 7.5f}); }, false},
         {"nothing", [](RedrawScene&) {}, false},
-        {"the camera moves", [](RedrawScene& s) { s.camera->setPosition({0, 4.1f, -10}); }, true},
-        {"a shadow caster rises", [](RedrawScene& s) { s.caster->setPosition({0, 2.0f, 2}); }, false},
+        {"the camera moves", [](RedrawScene& scene) { scene.camera->setPosition({0, 4.1f, -10}); }, true},
+        {"a shadow caster rises", [](RedrawScene& scene) { scene.caster->setPosition({0, 2.0f, 2}); }, false},
     };
     // Steps build on each other in the one window, as frames do.
     for (const Step& step : steps) {

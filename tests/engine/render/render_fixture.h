@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -41,6 +43,13 @@ struct RenderFixture {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         std::string error;
         backend = engine::DesktopBackend::create(world, size, hidden, &error);
+        // A busy X server (a virtual one on a loaded machine) may not yet have accepted the
+        // connections of the window just closed, and then refuses the next one while its
+        // queue is full: these tests open and close windows quickly, so they try again.
+        for (int attempt = 0; !backend && attempt < 20 && error.find("x11 not available") != std::string::npos; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            backend = engine::DesktopBackend::create(world, size, hidden, &error);
+        }
         if (!backend) ADD_FAILURE() << "no backend: " << error;
     }
     ~RenderFixture() { backend.reset(); }
