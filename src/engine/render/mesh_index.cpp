@@ -184,8 +184,7 @@ void MeshIndex::takeMoves(const std::vector<MeshRenderer*>& renderers) {
 }
 
 // A mesh or material edited in place: everything filed with it is read again.
-void MeshIndex::checkParts(const std::vector<MeshRenderer*>& renderers) {
-    (void)renderers;
+void MeshIndex::checkParts() {
     auto check = [this](auto& parts, auto field) {
         for (std::size_t i = parts.list.size(); i-- > 0;) {
             auto& part = parts.list[i];
@@ -217,22 +216,28 @@ int MeshIndex::gather(const std::vector<MeshRenderer*>& renderers, glm::vec3 eye
         out.assign(renderers.begin(), renderers.end());
         return 0;
     }
+    ++frame_;
     takeMoves(renderers);
-    checkParts(renderers);
-    for (auto& pending = bins_[kPending].members; !pending.empty();) {
-        const std::uint32_t slot = pending.back();
+    checkParts();
+    // (Filing may add a cell, which moves the bins: no reference to one is kept across it.)
+    while (!bins_[kPending].members.empty()) {
+        const std::uint32_t slot = bins_[kPending].members.back();
         Entry& e = entries_[slot];
         std::uint32_t to = examine(slot, *renderers[slot]);
-        if (to != kParked && e.moved) {
-            to = kMoving;
-            e.still = 0;
+        if (e.moved) {
+            // Filed again where it is now; moved again soon after, it is looked at every
+            // frame until it keeps still.
+            if (to != kParked && frame_ - e.movedAt <= kSettleFrames) {
+                to = kMoving;
+                e.still = 0;
+            }
+            e.movedAt = frame_;
         }
         e.moved = false;
         moveTo(slot, to);
     }
-    auto& moving = bins_[kMoving].members;
-    for (std::size_t i = moving.size(); i-- > 0;) {
-        const std::uint32_t slot = moving[i];
+    for (std::size_t i = bins_[kMoving].members.size(); i-- > 0;) {
+        const std::uint32_t slot = bins_[kMoving].members[i];
         Entry& e = entries_[slot];
         MeshRenderer& r = *renderers[slot];
         glm::vec3 center;

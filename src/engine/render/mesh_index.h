@@ -12,8 +12,9 @@
 // reparented, or its sleeping motion woke (the world's list of moves for the render world); its
 // mesh or material was set (MeshRenderer tells); a mesh or material in use was edited in place
 // (each distinct one is checked once a frame). So:
-//   - one that moved is looked at every frame ("moving") until it has kept still for
-//     kSettleFrames frames, then filed again;
+//   - one that moved is filed again where it is now; one that moves again within
+//     kSettleFrames frames is looked at every frame ("moving") until it has kept still for as
+//     many frames, then filed again;
 //   - one too big for a cell (radius over kWideRadius, a ground plane say), with no sensible
 //     place (not finite) or whose material takes no fog is looked at every frame ("always");
 //   - one whose object sleeps (a motion asleep far away; reading its pose would wake it), or
@@ -74,7 +75,8 @@ private:
         const Mesh* mesh = nullptr;
         const Material* material = nullptr;
         int still = 0;
-        bool moved = false;
+        bool moved = false;          // listed as moved since the last frame
+        std::int64_t movedAt = -kSettleFrames - 1;  // the frame it was last listed as moved
     };
     struct Bin {
         std::vector<std::uint32_t> members;
@@ -97,7 +99,7 @@ private:
     void moveTo(std::uint32_t slot, std::uint32_t bin);
     void takeMoves(const std::vector<MeshRenderer*>& renderers);
     void noteMoved(const SceneObject& o, const std::vector<MeshRenderer*>& renderers);
-    void checkParts(const std::vector<MeshRenderer*>& renderers);
+    void checkParts();
     // Reads the renderer afresh; the bin it belongs in (kParked, kAlways or a cell).
     std::uint32_t examine(std::uint32_t slot, MeshRenderer& r);
     std::uint32_t cellFor(glm::vec3 center);
@@ -114,6 +116,7 @@ private:
     std::vector<Handle<SceneObject>> moves_;
     std::vector<std::uint64_t> marks_;
     std::size_t reserved_ = 0;
+    std::int64_t frame_ = 0;
 };
 
 }  // namespace engine
