@@ -164,7 +164,7 @@ public:
     // The renderer skips sleeping objects (they sleep only where the camera cannot see them).
     bool asleep() const { return sleeper_ != nullptr; }
     PoseSleeper* sleeper() const { return sleeper_; }
-    void setSleeper(PoseSleeper* s) { sleeper_ = s; }
+    void setSleeper(PoseSleeper* s);
 
 private:
     friend class World;
@@ -208,6 +208,7 @@ private:
     bool persistent_ = false;
     std::size_t index_ = 0;  // in the world's object list
     bool poseListed_ = false;  // in the world's list of changed poses
+    bool renderListed_ = false;  // in the world's list of moves for the render world
     std::size_t tagSlot_ = 0;  // in the world's list of objects with this tag
 };
 

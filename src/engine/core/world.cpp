@@ -41,6 +41,7 @@ World::World() {
     pendingDestroy_.reserve(256);
     destroying_.reserve(256);
     changedPoses_.reserve(1024);
+    renderMoves_.reserve(1024);
     liveWorlds().push_back(this);
     g_current = this;
 }
@@ -276,6 +277,24 @@ void World::takeChangedPoses(std::vector<Handle<SceneObject>>& out) {
         }
     }
     changedPoses_.clear();
+}
+
+void World::trackMovesForRender(bool on) {
+    trackRenderMoves_ = on;
+    if (on) return;
+    for (auto& h : renderMoves_)
+        if (auto* o = h.get()) o->renderListed_ = false;
+    renderMoves_.clear();
+}
+
+void World::takeMovesForRender(std::vector<Handle<SceneObject>>& out) {
+    for (auto& h : renderMoves_) {
+        if (auto* o = h.get()) {
+            o->renderListed_ = false;
+            out.push_back(std::move(h));
+        }
+    }
+    renderMoves_.clear();
 }
 
 // --- templates and scenes

@@ -170,6 +170,11 @@ public:
     // whole subtree. Off until a service asks for it, so nothing piles up.
     void trackPoseChanges(bool on);
     void takeChangedPoses(std::vector<Handle<SceneObject>>& out);
+    // A second list of the same kind, of its own, for the render world (which files meshes by
+    // where they are): it also lists an object whose sleeping motion woke up, since its pose may
+    // have moved while it slept.
+    void trackMovesForRender(bool on);
+    void takeMovesForRender(std::vector<Handle<SceneObject>>& out);
 
     // Runs fn; an exception is logged at error level with the component's object name.
     template <class F>
@@ -214,6 +219,11 @@ private:
         if (!trackPoses_) return;
         o.poseListed_ = true;
         changedPoses_.push_back(o.handle());
+    }
+    void noteMovedForRender(SceneObject& o) {
+        if (!trackRenderMoves_) return;
+        o.renderListed_ = true;
+        renderMoves_.push_back(o.handle());
     }
     void refresh(Component& c);
     void refreshTree(SceneObject& o);
@@ -276,6 +286,8 @@ private:
     int buildDepth_ = 0;
     bool trackPoses_ = false;
     std::vector<Handle<SceneObject>> changedPoses_;
+    bool trackRenderMoves_ = false;
+    std::vector<Handle<SceneObject>> renderMoves_;
 
     std::vector<std::unique_ptr<RoutineSlot>> routines_;
     std::uint64_t nextRoutineId_ = 1;

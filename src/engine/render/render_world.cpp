@@ -37,7 +37,7 @@ void orderedRemove(std::vector<T*>& list, T& c, std::size_t T::*slot) {
 }
 }  // namespace
 
-RenderWorld::RenderWorld(World& world) : world_(world) {
+RenderWorld::RenderWorld(World& world) : world_(world), index_(world) {
     for (auto* c : world.findComponents<MeshRenderer>())
         if (c->activeAndEnabled()) add(*c);
     for (auto* c : world.findComponents<ParticleSystem>())
@@ -56,8 +56,20 @@ Camera* RenderWorld::mainCamera() const {
     return cameras_.empty() ? nullptr : cameras_.front();
 }
 
-void RenderWorld::add(MeshRenderer& c) { addTo(meshes_, c, &MeshRenderer::slot_); }
-void RenderWorld::remove(MeshRenderer& c) { swapRemove(meshes_, c, &MeshRenderer::slot_); }
+void RenderWorld::add(MeshRenderer& c) {
+    if (c.slot_ != kNone) return;
+    addTo(meshes_, c, &MeshRenderer::slot_);
+    index_.added(static_cast<std::uint32_t>(c.slot_));
+}
+void RenderWorld::remove(MeshRenderer& c) {
+    const std::size_t i = c.slot_;
+    if (i < meshes_.size() && meshes_[i] == &c)
+        index_.removed(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(meshes_.size() - 1));
+    swapRemove(meshes_, c, &MeshRenderer::slot_);
+}
+void RenderWorld::partSet(MeshRenderer& c) {
+    if (c.slot_ < meshes_.size() && meshes_[c.slot_] == &c) index_.partSet(static_cast<std::uint32_t>(c.slot_));
+}
 void RenderWorld::add(ParticleSystem& c) { addTo(particles_, c, &ParticleSystem::slot_); }
 void RenderWorld::remove(ParticleSystem& c) { swapRemove(particles_, c, &ParticleSystem::slot_); }
 void RenderWorld::add(Camera& c) { addTo(cameras_, c, &Camera::slot_); }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/core/log.h"
@@ -257,11 +258,16 @@ void Renderer::collectScene(Camera& camera, glm::ivec2 size) {
 
     const bool fogHidesFar = lighting.fog && lighting.fogEnd > lighting.fogStart &&
                              fogColor == glm::vec3(camera.clearColor);
+    // Only the renderers that may be near: those the render world has filed in cells wholly
+    // beyond the fog's end would all be culled below (see mesh_index.h). They count as culled.
+    const float farDistance = fogHidesFar ? lighting.fogEnd : std::numeric_limits<float>::infinity();
+    near_.reserve(renderWorld_.meshRenderers().size());
+    stats_.meshesCulled += renderWorld_.meshRenderersNear(camPos, farDistance, near_);
     // Renderers come in the order their objects were made, so siblings are neighbours: the
     // walk up to the root is done once per parent, not once per renderer.
     const SceneObject* walkedParent = nullptr;
     bool parentAsleep = false;
-    for (MeshRenderer* r : renderWorld_.meshRenderers()) {
+    for (MeshRenderer* r : near_) {
         if (!r->mesh || !r->material || r->mesh->indices().empty()) continue;
         // A sleeping motion sleeps only where the camera cannot see it; reading its pose would
         // wake it.

@@ -103,7 +103,7 @@ public:
     struct Stats {
         int drawCalls = 0;
         int meshesDrawn = 0;
-        int meshesCulled = 0;
+        int meshesCulled = 0;  // looked at and not drawn, or filed far beyond the fog's end
         int particles = 0;
         int shadows = 0;
         int uiVertices = 0;
@@ -234,6 +234,7 @@ private:
         float alpha;
         Bounds bounds;
     };
+    std::vector<MeshRenderer*> near_;  // the renderers this frame looks at
     std::vector<Item> opaque_, transparent_;
     std::vector<Shadow> shadows_;
     std::vector<gl::SpriteVertex> sprites_;
