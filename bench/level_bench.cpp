@@ -14,6 +14,7 @@
 #include <epoxy/gl.h>
 
 #include "alloc_counter.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "headless_game.h"
 #include "runner/player.h"
@@ -201,6 +202,14 @@ void BM_LevelFrameAllocations(benchmark::State& state) {
     s.startRun();
     zavtik::sandbox::installSandboxAdNetworks().settle();
     for (int i = 0; i < 240; ++i) s.frame();
+    if (drawn) {
+        // That run may end before a coin is picked up: every running particle effect (coin
+        // sparkle, dust puff) is drawn once here, so that its shader variant is made too.
+        for (auto* ps : s.world->findComponents<engine::ParticleSystem>())
+            if (ps->activeAndEnabled()) ps->emit(ps->maxParticles);
+        s.frame();
+        for (auto* ps : s.world->findComponents<engine::ParticleSystem>()) ps->clear();
+    }
     for (auto _ : state) {
         state.PauseTiming();
         s.startRun();

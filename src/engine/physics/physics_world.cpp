@@ -104,8 +104,11 @@ PhysicsProxy& PhysicsWorld::newProxy(Collider& c) {
     // never grows one in play.
     for (auto* list : {&awake_, &candidates_, &moved_, &moving_, &queryScratch_})
         if (list->capacity() < proxies_.size()) list->reserve(proxies_.size() * 2);
-    // Touching pairs: as many as volumes is far more than a level ever has at once.
+    // Touching pairs and pairs about to touch: as many as volumes is far more than a level ever
+    // has at once.
     for (auto* list : {&pairs_, &nextPairs_})
+        if (list->capacity() < proxies_.size()) list->reserve(proxies_.size() * 2);
+    for (auto* list : {&nearPairs_, &nextNear_})
         if (list->capacity() < proxies_.size()) list->reserve(proxies_.size() * 2);
     if (changedPoses_.capacity() < 1024) changedPoses_.reserve(1024);
     c.physics_ = this;

@@ -543,6 +543,9 @@ void Renderer::drawParticles(glm::vec3 right, glm::vec3 up) {
         const Sprite& sprite = spriteOr(ps->sprite, "particle");
         glm::mat4 local = ps->worldSpace ? glm::mat4(1.0f) : ps->object().worldMatrix();
         sprites_.clear();
+        // Room for the system's largest burst at once, so a bigger burst than any before does
+        // not grow the list in the middle of play.
+        sprites_.reserve(static_cast<std::size_t>(std::max(ps->maxParticles, static_cast<int>(parts.size()))) * 6);
         for (const Particle& p : parts) {
             float t = glm::clamp(p.age / p.lifetime, 0.0f, 1.0f);
             float size = p.size * glm::mix(1.0f, ps->endSize, t) * 0.5f;
