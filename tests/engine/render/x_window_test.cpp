@@ -17,49 +17,13 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/widgets.h"
-#include "render_fixture.h"
+#include "redraw_scene.h"
 #include "x_server_pixels.h"
 
 using namespace engine;
+using redraw_test::RedrawScene;
 
 namespace {
-struct XScene : RenderFixture {
-    SceneObject *camera = nullptr, *box = nullptr, *ball = nullptr;
-    Text* label = nullptr;
-    Image* badge = nullptr;
-
-    XScene() : RenderFixture({540, 960}, false) {
-        if (!backend) return;
-        camera = &world.create("Camera");
-        camera->setTag("MainCamera");
-        camera->add<Camera>().clearColor = {0.5f, 0.75f, 0.95f, 1};
-        camera->setPosition({0, 4, -10});
-        camera->lookAt({0, 0, 6});
-        auto& ground = world.create("Ground");
-        ground.add<MeshRenderer>(Primitive::Plane, makeMaterial({0.4f, 0.7f, 0.4f, 1}));
-        ground.setLocalScale({8, 1, 40});
-        box = mesh(Primitive::Box, {0.9f, 0.3f, 0.2f, 1}, {-2, 0.5f, 4});
-        ball = mesh(Primitive::Sphere, {0.2f, 0.4f, 0.9f, 1}, {2, 0.5f, 8});
-        auto& canvas = world.create("Canvas");
-        canvas.add<Canvas>();
-        auto& text = world.create("Label", &canvas);
-        text.add<UiRect>().anchor({0.5f, 0.9f}).size({400, 120});
-        label = &text.add<Text>();
-        label->text = "Level 3";
-        auto& icon = world.create("Badge", &canvas);
-        icon.add<UiRect>().anchor({0.1f, 0.1f}).size({90, 90});
-        badge = &icon.add<Image>();
-        badge->color = {0.2f, 0.8f, 0.3f, 1};
-    }
-    Renderer& renderer() { return *backend->renderer(); }
-    SceneObject* mesh(Primitive p, glm::vec4 color, glm::vec3 at) {
-        auto& o = world.create("Mesh");
-        o.setPosition(at);
-        o.add<MeshRenderer>(p, makeMaterial(color));
-        return &o;
-    }
-};
-
 // The window's back buffer, top row first.
 Pixels backBuffer(glm::ivec2 size) {
     Pixels p{size.x, size.y, std::vector<std::uint8_t>(static_cast<std::size_t>(size.x) * size.y * 4)};
@@ -87,7 +51,7 @@ int differingRgb(const Pixels& a, const Pixels& b) {
 TEST(XWindow, TheWindowShowsWhatWasDrawnFrameAfterFrame) {
     const char* driver = SDL_getenv("SDL_VIDEODRIVER");
     if (!driver || std::strcmp(driver, "x11") != 0) GTEST_SKIP() << "not under an X server";
-    XScene s;
+    RedrawScene s(false);
     if (!s.backend) return;
     // A software rasterizer never swaps this window: each frame's drawn part is copied to it,
     // and the back buffer keeps the whole picture, to be compared with the server's.
@@ -95,22 +59,22 @@ TEST(XWindow, TheWindowShowsWhatWasDrawnFrameAfterFrame) {
         GTEST_SKIP() << "this X server's GL swaps the window's buffers";
     struct Step {
         const char* name;
-        std::function<void(XScene&)> apply;
+        std::function<void(RedrawScene&)> apply;
     };
     const Step steps[] = {
-        {"the first frame", [](XScene&) {}},
-        {"nothing changes", [](XScene&) {}},
-        {"a box moves", [](XScene& x) { x.box->setPosition({-1.6f, 0.5f, 4}); }},
-        {"it moves back at once", [](XScene& x) { x.box->setPosition({-2, 0.5f, 4}); }},
-        {"a label near the top changes", [](XScene& x) { x.label->text = "Level 4"; }},
-        {"a widget near the bottom changes", [](XScene& x) { x.badge->color = {0.9f, 0.2f, 0.2f, 1}; }},
-        {"two far-apart changes in one frame", [](XScene& x) {
+        {"the first frame", [](RedrawScene&) {}},
+        {"nothing changes", [](RedrawScene&) {}},
+        {"a box moves", [](RedrawScene& x) { x.box->setPosition({-1.6f, 0.5f, 4}); }},
+        {"it moves back at once", [](RedrawScene& x) { x.box->setPosition({-2, 0.5f, 4}); }},
+        {"a label near the top changes", [](RedrawScene& x) { x.label->text = "Level 4"; }},
+        {"a widget near the bottom changes", [](RedrawScene& x) { x.badge->color = {0.9f, 0.2f, 0.2f, 1}; }},
+        {"two far-apart changes in one frame", [](RedrawScene& x) {
              x.ball->setPosition({2.4f, 0.5f, 8});
              x.badge->color = {0.2f, 0.2f, 0.9f, 1};
          }},
-        {"the camera moves (a whole frame)", [](XScene& x) { x.camera->setPosition({0, 4.2f, -10}); }},
-        {"nothing changes again", [](XScene&) {}},
-        {"a mesh goes away", [](XScene& x) { x.ball->setActive(false); }},
+        {"the camera moves (a whole frame)", [](RedrawScene& x) { x.camera->setPosition({0, 4.2f, -10}); }},
+        {"nothing changes again", [](RedrawScene&) {}},
+        {"a mesh goes away", [](RedrawScene& x) { x.ball->setActive(false); }},
     };
     int partial = 0;
     for (const Step& step : steps) {
