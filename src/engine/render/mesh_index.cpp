@@ -55,15 +55,20 @@ void MeshIndex::added(std::uint32_t slot) {
     reserve();
 }
 
+// Out of its bin's list (the bin's last member takes its place there).
+void MeshIndex::takeOut(const Entry& e) {
+    auto& from = bins_[e.bin].members;
+    const std::uint32_t last = from.back();
+    from[e.pos] = last;
+    entries_[last].pos = e.pos;
+    from.pop_back();
+    if (from.empty()) bins_[e.bin].maxRadius = 0.0f;
+}
+
 void MeshIndex::moveTo(std::uint32_t slot, std::uint32_t bin) {
     Entry& e = entries_[slot];
     if (e.bin != bin) {
-        auto& from = bins_[e.bin].members;
-        const std::uint32_t last = from.back();
-        from[e.pos] = last;
-        entries_[last].pos = e.pos;
-        from.pop_back();
-        if (from.empty()) bins_[e.bin].maxRadius = 0.0f;
+        takeOut(e);
         auto& to = bins_[bin].members;
         e.bin = bin;
         e.pos = static_cast<std::uint32_t>(to.size());
@@ -84,13 +89,7 @@ void MeshIndex::moveTo(std::uint32_t slot, std::uint32_t bin) {
 
 void MeshIndex::removed(std::uint32_t slot, std::uint32_t last) {
     if (slot >= entries_.size() || last != entries_.size() - 1) return;
-    Entry& e = entries_[slot];
-    auto& from = bins_[e.bin].members;
-    const std::uint32_t back = from.back();
-    from[e.pos] = back;
-    entries_[back].pos = e.pos;
-    from.pop_back();
-    if (from.empty()) bins_[e.bin].maxRadius = 0.0f;
+    takeOut(entries_[slot]);
     if (slot != last) {
         entries_[slot] = entries_[last];
         bins_[entries_[slot].bin].members[entries_[slot].pos] = slot;

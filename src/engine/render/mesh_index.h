@@ -96,6 +96,7 @@ private:
         std::unordered_map<const T*, std::size_t> where;
     };
 
+    void takeOut(const Entry& e);
     void moveTo(std::uint32_t slot, std::uint32_t bin);
     void takeMoves(const std::vector<MeshRenderer*>& renderers);
     void noteMoved(const SceneObject& o, const std::vector<MeshRenderer*>& renderers);
