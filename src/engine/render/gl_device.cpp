@@ -291,6 +291,14 @@ void pointInstances(std::size_t base) {
 }
 }  // namespace
 
+namespace {
+// Deletes those of the programs that were made.
+void deletePrograms(const Programs& p) {
+    for (GLuint id : {p.mesh.id, p.meshPlain.id, p.sprite.id, p.ui.id, p.uiSolid.id, p.uiText.id, p.uiDepth.id})
+        if (id) glDeleteProgram(id);
+}
+}  // namespace
+
 Programs linkPrograms() {
     auto locate = [](MeshProgram& m) {
         m.viewProj = glGetUniformLocation(m.id, "uViewProj");
@@ -312,9 +320,7 @@ Programs linkPrograms() {
         Programs& p;
         bool done = false;
         ~Undo() {
-            if (done) return;
-            for (GLuint id : {p.mesh.id, p.meshPlain.id, p.sprite.id, p.ui.id, p.uiSolid.id, p.uiText.id, p.uiDepth.id})
-                if (id) glDeleteProgram(id);
+            if (!done) deletePrograms(p);
         }
     } undo{p};
     p.mesh.id = link(kMeshVs, kMeshFs);
@@ -415,9 +421,7 @@ Device::~Device() {
         } catch (const std::exception&) {  // never linked: nothing to delete
         }
     }
-    for (GLuint id : {programs_.mesh.id, programs_.meshPlain.id, programs_.sprite.id, programs_.ui.id,
-                      programs_.uiSolid.id, programs_.uiText.id, programs_.uiDepth.id})
-        if (id) glDeleteProgram(id);
+    deletePrograms(programs_);
 }
 
 // The pixels of a mask as GLES gets them: white, the mask in alpha.
