@@ -254,12 +254,12 @@ void SceneObject::lookAt(glm::vec3 target, glm::vec3 worldUp) {
 void SceneObject::touched() {
     invalidateWorld();
     if (destroyed_) return;
-    if (!poseListed_) world_->notePoseChanged(*this);
-    if (!renderListed_) world_->noteMovedForRender(*this);
+    world_->notePoseChanged(*this);
+    world_->noteMovedForRender(*this);
 }
 
 void SceneObject::setSleeper(PoseSleeper* s) {
-    if (sleeper_ && !s && !renderListed_ && !destroyed_) world_->noteMovedForRender(*this);
+    if (sleeper_ && !s && !destroyed_) world_->noteMovedForRender(*this);
     sleeper_ = s;
 }
 

@@ -40,8 +40,8 @@ World::World() {
     // destroys or moves more than any before it would otherwise grow these lists.
     pendingDestroy_.reserve(256);
     destroying_.reserve(256);
-    changedPoses_.reserve(1024);
-    renderMoves_.reserve(1024);
+    poseChanges_.objects.reserve(1024);
+    renderMoves_.objects.reserve(1024);
     liveWorlds().push_back(this);
     g_current = this;
 }
@@ -261,41 +261,28 @@ SceneObject* World::find(std::string_view path) const {
     return nullptr;
 }
 
-void World::trackPoseChanges(bool on) {
-    trackPoses_ = on;
+void World::MoveList::track(bool turnOn) {
+    on = turnOn;
     if (on) return;
-    for (auto& h : changedPoses_)
-        if (auto* o = h.get()) o->poseListed_ = false;
-    changedPoses_.clear();
+    for (auto& h : objects)
+        if (auto* o = h.get()) o->*listed = false;
+    objects.clear();
 }
 
-void World::takeChangedPoses(std::vector<Handle<SceneObject>>& out) {
-    for (auto& h : changedPoses_) {
+void World::MoveList::take(std::vector<Handle<SceneObject>>& out) {
+    for (auto& h : objects) {
         if (auto* o = h.get()) {
-            o->poseListed_ = false;
+            o->*listed = false;
             out.push_back(std::move(h));
         }
     }
-    changedPoses_.clear();
+    objects.clear();
 }
 
-void World::trackMovesForRender(bool on) {
-    trackRenderMoves_ = on;
-    if (on) return;
-    for (auto& h : renderMoves_)
-        if (auto* o = h.get()) o->renderListed_ = false;
-    renderMoves_.clear();
-}
-
-void World::takeMovesForRender(std::vector<Handle<SceneObject>>& out) {
-    for (auto& h : renderMoves_) {
-        if (auto* o = h.get()) {
-            o->renderListed_ = false;
-            out.push_back(std::move(h));
-        }
-    }
-    renderMoves_.clear();
-}
+void World::trackPoseChanges(bool on) { poseChanges_.track(on); }
+void World::takeChangedPoses(std::vector<Handle<SceneObject>>& out) { poseChanges_.take(out); }
+void World::trackMovesForRender(bool on) { renderMoves_.track(on); }
+void World::takeMovesForRender(std::vector<Handle<SceneObject>>& out) { renderMoves_.take(out); }
 
 // --- templates and scenes
 

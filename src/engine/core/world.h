@@ -215,16 +215,22 @@ private:
     };
 
     void registerComponent(Component& c);
-    void notePoseChanged(SceneObject& o) {
-        if (!trackPoses_) return;
-        o.poseListed_ = true;
-        changedPoses_.push_back(o.handle());
-    }
-    void noteMovedForRender(SceneObject& o) {
-        if (!trackRenderMoves_) return;
-        o.renderListed_ = true;
-        renderMoves_.push_back(o.handle());
-    }
+    // Objects moved since the last take, each listed once (`listed` is its flag for this list).
+    struct MoveList {
+        bool SceneObject::*listed;
+        bool on = false;
+        std::vector<Handle<SceneObject>> objects;
+
+        void note(SceneObject& o) {
+            if (!on || o.*listed) return;
+            o.*listed = true;
+            objects.push_back(o.handle());
+        }
+        void track(bool turnOn);
+        void take(std::vector<Handle<SceneObject>>& out);
+    };
+    void notePoseChanged(SceneObject& o) { poseChanges_.note(o); }
+    void noteMovedForRender(SceneObject& o) { renderMoves_.note(o); }
     void refresh(Component& c);
     void refreshTree(SceneObject& o);
     void flushBuild();
@@ -284,10 +290,8 @@ private:
     std::vector<std::unique_ptr<SceneObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     int buildDepth_ = 0;
-    bool trackPoses_ = false;
-    std::vector<Handle<SceneObject>> changedPoses_;
-    bool trackRenderMoves_ = false;
-    std::vector<Handle<SceneObject>> renderMoves_;
+    MoveList poseChanges_{&SceneObject::poseListed_};
+    MoveList renderMoves_{&SceneObject::renderListed_};
 
     std::vector<std::unique_ptr<RoutineSlot>> routines_;
     std::uint64_t nextRoutineId_ = 1;
