@@ -76,8 +76,9 @@ bool copyToWindow(int x, int y, int width, int height) {
 #ifndef __EMSCRIPTEN__
     Display* dpy = glXGetCurrentDisplay();
     const GLXDrawable drawable = glXGetCurrentDrawable();
-    if (!dpy || !drawable || width <= 0 || height <= 0) return false;
-    glXCopySubBufferMESA(dpy, drawable, x, y, width, height);  // flushes the context first
+    if (!dpy || !drawable) return false;
+    // Nothing drawn, nothing to show; a swap instead would lose the pixels the back buffer keeps.
+    if (width > 0 && height > 0) glXCopySubBufferMESA(dpy, drawable, x, y, width, height);  // flushes first
     return true;
 #else
     (void)x, (void)y, (void)width, (void)height;

@@ -20,7 +20,7 @@ WindowSwap learnWindowSwap(const char* driver);
 // How many presents ago the buffer now drawn into was drawn; 0 when unknown.
 int windowBufferAge(WindowSwap swap);
 // Shows a rectangle of the back buffer (pixels from the bottom left) in the window, for
-// GlxCopy; false when there is no current GLX drawable to copy from.
+// GlxCopy (an empty one shows nothing); false when there is no current GLX drawable to copy from.
 bool copyToWindow(int x, int y, int width, int height);
 
 }  // namespace engine
