@@ -100,16 +100,15 @@ PhysicsProxy& PhysicsWorld::newProxy(Collider& c) {
     PhysicsProxy& ref = *p;
     proxies_.push_back(std::move(p));
     volumesOf_[ref.object].push_back(&ref);
+    auto roomForAll = [n = proxies_.size()](auto&... lists) {
+        ((lists.capacity() < n ? lists.reserve(n * 2) : void()), ...);
+    };
     // A volume is in each of these lists at most once: room for all of them now means a step
     // never grows one in play.
-    for (auto* list : {&awake_, &candidates_, &moved_, &moving_, &queryScratch_})
-        if (list->capacity() < proxies_.size()) list->reserve(proxies_.size() * 2);
+    roomForAll(awake_, candidates_, moved_, moving_, queryScratch_);
     // Touching pairs and pairs about to touch: as many as volumes is far more than a level ever
     // has at once.
-    for (auto* list : {&pairs_, &nextPairs_})
-        if (list->capacity() < proxies_.size()) list->reserve(proxies_.size() * 2);
-    for (auto* list : {&nearPairs_, &nextNear_})
-        if (list->capacity() < proxies_.size()) list->reserve(proxies_.size() * 2);
+    roomForAll(pairs_, nextPairs_, nearPairs_, nextNear_);
     if (changedPoses_.capacity() < 1024) changedPoses_.reserve(1024);
     c.physics_ = this;
     c.proxy_ = &ref;
