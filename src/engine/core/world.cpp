@@ -47,7 +47,7 @@ World::World() {
 }
 
 World::~World() {
-    // Objects first (their hooks may still talk to subsystems), then routines, then subsystems.
+    // Objects first (their hooks may still talk to services and subsystems), then routines.
     auto roots = roots_;
     for (auto* r : roots)
         if (!r->destroyed_) destroyNow(*r);
@@ -57,6 +57,8 @@ World::~World() {
     graveyard_.clear();
     componentGraveyard_.clear();
     objects_.clear();
+    // Then the services, newest first (their threads end here), then the subsystems.
+    services_.clear();
     while (!subsystems_.empty()) subsystems_.pop_back();
     std::erase(liveWorlds(), this);
     if (g_current == this) g_current = liveWorlds().empty() ? nullptr : liveWorlds().back();

@@ -19,6 +19,7 @@
 #include "engine/core/input.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/core/service_table.h"
 
 namespace engine {
 
@@ -147,6 +148,30 @@ public:
     T* subsystem() const {
         auto it = subsystemIndex_.find(std::type_index(typeid(T)));
         return it == subsystemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    // --- services (engine/core/service_table.h): what the world's code talks to outside the
+    // scene (the settings store, devices, ad networks, remote settings...), filled in by whoever
+    // sets the world up and destroyed, newest first, when the world ends (after its objects).
+    ServiceTable& services() { return services_; }
+    const ServiceTable& services() const { return services_; }
+    template <class T>
+    T& provide(std::unique_ptr<T> service) {
+        return services_.provide<T>(std::move(service));
+    }
+    // Throws MissingServiceError naming T when the world was not given one.
+    template <class T>
+    T& service() const {
+        return services_.get<T>();
+    }
+    template <class T>
+    T* findService() const {
+        return services_.find<T>();
+    }
+    // The T given, or a Fallback made now and kept (a do-nothing stand-in, a slot made on first use).
+    template <class T, class Fallback = T, class... A>
+    T& serviceOr(A&&... args) {
+        return services_.getOr<T, Fallback>(std::forward<A>(args)...);
     }
 
     // --- hooks for engine services
@@ -305,6 +330,8 @@ private:
 
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
     std::map<std::type_index, Subsystem*> subsystemIndex_;
+
+    ServiceTable services_;
 
     Time time_;
     double fixedAccumulator_ = 0;
