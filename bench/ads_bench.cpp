@@ -32,7 +32,7 @@ struct Mediator {
 
     Mediator() : nets(instant()) {
         engine::setLogToStdout(false);
-        engine::setSettings(store.get());
+        world->services().lend(*store);
         zavtik::sandbox::SetAdScreen(&screen);
         nets.install();
         world->build([&] {
@@ -47,7 +47,6 @@ struct Mediator {
         world.reset();
         nets.uninstall();
         zavtik::sandbox::SetAdScreen(nullptr);
-        engine::setSettings(nullptr);
         engine::setLogToStdout(true);
     }
     static zavtik::sandbox::SandboxConfig instant() {
@@ -65,7 +64,7 @@ BENCHMARK(BM_Ads_FrameStepIdle);
 
 void BM_Ads_InterstitialRoundTrip(benchmark::State& state) {
     Mediator m;
-    auto& inter = *zavtik::ADSManager::I()->admobInterADS;
+    auto& inter = *zavtik::ADSManager::I(*m.world)->admobInterADS;
     inter.RequestInterstitial();
     m.nets.settle();
     for (auto _ : state) {

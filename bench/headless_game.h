@@ -25,14 +25,15 @@ struct HeadlessGame {
     std::unique_ptr<engine::World> world = std::make_unique<engine::World>();
     // A hidden 540 x 960 window (offscreen driver unless one is set) when the game is drawn.
     std::unique_ptr<engine::DesktopBackend> backend;
+    zavtik::sandbox::SandboxNetworks* networks = nullptr;
 
     // savedLevel: the level the scene builds; scene: another recipe for scene 0 (the game's by
     // default); drawn: with a window and the renderer, as the runtime sets them up.
     explicit HeadlessGame(int savedLevel = 1, std::function<void(engine::World&)> scene = {}, bool drawn = false) {
         engine::setLogToStdout(false);
-        engine::setSettings(store.get());
-        engine::settings().setInt("CurentLevel", savedLevel);
-        zavtik::sandbox::installSandboxAdNetworks();  // as the application's set-up does
+        world->services().lend(*store);
+        store->setInt("CurentLevel", savedLevel);
+        networks = &zavtik::sandbox::installSandboxAdNetworks(*world);  // as the application's set-up does
         world->input().setScreenSize({540, 960});
         world->addSubsystem<engine::UiSystem>(*world);
         world->addSubsystem<engine::PhysicsWorld>();
@@ -55,7 +56,6 @@ struct HeadlessGame {
     ~HeadlessGame() {
         world.reset();
         backend.reset();
-        engine::setSettings(nullptr);
         engine::setLogToStdout(true);
     }
     HeadlessGame(const HeadlessGame&) = delete;
@@ -74,7 +74,7 @@ struct HeadlessGame {
     // A fresh scene with the run started.
     void startRun() {
         reload(1);
-        zavtik::UIManager::I()->StartGame();
+        zavtik::UIManager::I(*world)->StartGame();
         frame();
     }
 };

@@ -12,7 +12,7 @@
 void BM_Progression_ShopOpen(benchmark::State& state) {
     bench::HeadlessGame g;
     for (auto _ : state) {
-        zavtik::UIManager::I()->ShopButton();
+        zavtik::UIManager::I(*g.world)->ShopButton();
         g.world->frame(1.0f / 60.0f);
         state.PauseTiming();
         g.reload();
@@ -25,7 +25,7 @@ void BM_Progression_LevelCompletePayout(benchmark::State& state) {
     bench::HeadlessGame g;
     constexpr int kFrames = 90;
     for (auto _ : state) {
-        auto ui = zavtik::UIManager::I();
+        auto ui = zavtik::UIManager::I(*g.world);
         ui->GamePlayCoin(30);
         ui->PanelON(zavtik::DisplayPanel::LevelCompletePanel);
         for (int i = 0; i < kFrames; ++i) g.world->frame(1.0f / 60.0f);

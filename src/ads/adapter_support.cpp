@@ -4,8 +4,8 @@
 
 namespace zavtik::adapters {
 
-bool moreGamePanelOpen() {
-    auto shell = UIManager::I();
+bool moreGamePanelOpen(engine::World& world) {
+    auto shell = UIManager::I(world);
     return shell && shell->moreGamePanel && shell->moreGamePanel->activeInHierarchy();
 }
 

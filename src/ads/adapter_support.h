@@ -58,11 +58,12 @@ private:
 // The unit id an adapter creates its ad objects with.
 class UnitId {
 public:
-    UnitId(const SavedText& key, const char* testId, bool status) : key_(key), testId_(testId), test_(status) {}
+    UnitId(const engine::World& world, const SavedText& key, const char* testId, bool status)
+        : world_(world), key_(key), testId_(testId), test_(status) {}
     std::string TestId() const { return testId_; }
-    std::string OriginalID() const { return key_.get(); }
-    std::string ADUnitID() const { return key_.get(); }
-    void ADUnitID(std::string_view value) const { key_.set(value); }
+    std::string OriginalID() const { return key_.get(world_); }
+    std::string ADUnitID() const { return key_.get(world_); }
+    void ADUnitID(std::string_view value) const { key_.set(world_, value); }
     // GetID: TestId with the test flag, OriginalID otherwise.
     ReturnTask<std::string> chooser() const {
         if (test_) return [this] { return TestId(); };
@@ -71,6 +72,7 @@ public:
     bool test() const { return test_; }
 
 private:
+    const engine::World& world_;
     const SavedText& key_;
     const char* testId_;
     bool test_;
@@ -90,6 +92,6 @@ bool showOr(bool ready, Present&& present, const Task& OnFail, Request&& request
 }
 
 // Whether the shell's cross-promotion panel is open (a banner that loads then hides at once).
-bool moreGamePanelOpen();
+bool moreGamePanelOpen(engine::World& world);
 
 }  // namespace zavtik::adapters

@@ -15,7 +15,7 @@ namespace zavtik {
 // ---- interstitial
 
 AdMobInterstitialADS::AdMobInterstitialADS(bool status, ADSManager& owner)
-    : owner_(owner), unit_(Saved::AdMobInterstitialID, kTestId, status), GetID(unit_.chooser()) {
+    : owner_(owner), unit_(owner.world(), Saved::AdMobInterstitialID, kTestId, status), GetID(unit_.chooser()) {
     engine::logInfo(std::string("GetID:") + (status ? "TestId" : "OriginalID"));
 }
 
@@ -72,7 +72,7 @@ void AdMobInterstitialADS::HandleOnAdClosed() {
 // ---- rewarded
 
 AdMobRewardADS::AdMobRewardADS(bool status, ADSManager& owner)
-    : owner_(owner), unit_(Saved::AdmobRewardID, kTestId, status), GetID(unit_.chooser()) {
+    : owner_(owner), unit_(owner.world(), Saved::AdmobRewardID, kTestId, status), GetID(unit_.chooser()) {
     // The text form of the chooser itself: its type, the same for both choices.
     int status2 = 0;
     std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(GetID).name(), nullptr, nullptr, &status2),
@@ -141,7 +141,7 @@ void AdMobRewardADS::HandleRewardedAdFailedToShow(const admob::AdError& error) {
 // ---- banner
 
 AdmobBannerADS::AdmobBannerADS(bool status, ADSManager& owner)
-    : owner_(owner), unit_(Saved::AdmobBannerID, kTestId, status), GetID(unit_.chooser()) {}
+    : owner_(owner), unit_(owner.world(), Saved::AdmobBannerID, kTestId, status), GetID(unit_.chooser()) {}
 
 std::string AdmobBannerADS::ADUnitID() const { return unit_.ADUnitID(); }
 void AdmobBannerADS::ADUnitID(std::string_view value) { unit_.ADUnitID(value); }
@@ -172,7 +172,7 @@ void AdmobBannerADS::Hide() {
 
 void AdmobBannerADS::HandleOnAdLoaded() {
     if (!owner_.TakeBannerSlot(this, ADSource::Admob)) return;
-    if (adapters::moreGamePanelOpen()) owner_.curentBannerADS->Hide();
+    if (adapters::moreGamePanelOpen(owner_.world())) owner_.curentBannerADS->Hide();
 }
 
 void AdmobBannerADS::HandleOnAdFailedToLoad(const admob::AdError& error) {

@@ -26,12 +26,11 @@ ADSManager::~ADSManager() {
     fBBanerADS.reset();
 }
 
-SingletonSlot<ADSManager>& ADSManager::slot() {
-    static SingletonSlot<ADSManager> s("ADSManger is Null", false);
-    return s;
+SingletonSlot<ADSManager>& ADSManager::slot(engine::World& world) {
+    return world.serviceOr<SingletonSlot<ADSManager>>("ADSManger is Null", false);
 }
 
-engine::Handle<ADSManager> ADSManager::I() { return slot().get(); }
+engine::Handle<ADSManager> ADSManager::I(engine::World& world) { return slot(world).get(); }
 
 engine::Handle<ADSManager> ADSManager::self() { return handleAs<ADSManager>(); }
 
@@ -40,7 +39,7 @@ RavloADS& ADSManager::ravlo() {
 }
 
 void ADSManager::onCreated() {
-    if (!slot().claim(*this)) return;  // the mediator of an earlier load goes on serving
+    if (!slot(world()).claim(*this)) return;  // the mediator of an earlier load goes on serving
     world().makePersistent(object());
     auto host = object().handle();
     admobInterADS = std::make_unique<AdMobInterstitialADS>(isTestGame, *this);
@@ -207,11 +206,11 @@ void ADSManager::CurentShowRewardADS() {
 void ADSManager::RewardNotReady() {
     rewardConter = -1;
     OnGetReward = Task();  // the attempt is over without an ad: nothing is owed
-    if (!CurrentAppServices().IsNetworkReachable()) {
-        UIManager::I()->ShowMessage("Network not available", {0, -100, 0});
+    if (!AppServicesOf(world()).IsNetworkReachable()) {
+        UIManager::I(world())->ShowMessage("Network not available", {0, -100, 0});
         return;
     }
-    UIManager::I()->ShowMessage("ADS is Not Ready To show Please Try again", {0, -100, 0});
+    UIManager::I(world())->ShowMessage("ADS is Not Ready To show Please Try again", {0, -100, 0});
     rewardConter = -1;
     engine::logInfo("Ravlo ads not  is show");
 }
@@ -224,7 +223,7 @@ void ADSManager::onFrame() {
     bool rewarded = isRewarded.exchange(false);
     bool closed = rewardClosed_.exchange(false);
     // A recorded session keeps the frames of the reward hand-overs; its replay uses those.
-    if (engine::AnswerTape* tape = engine::answerTape()) {
+    if (engine::AnswerTape* tape = world().findService<engine::AnswerTape>()) {
         if (tape->replaying()) {
             rewarded = !tape->due("ads/reward").empty();
             closed = !tape->due("ads/reward-closed").empty();
@@ -316,7 +315,7 @@ void ADSManager::AdmobRewardShow() { RewardADShow(Task([] {})); }
 void ADSManager::FbRewardShow() { fbRewardADS->Show2(Task([] {})); }
 void ADSManager::RavloBannerADSLoad() { ravlo().LoadBanner(); }
 void ADSManager::SetCurentBannderAds(int index) { CurentBannerIndex(index); }
-std::int32_t ADSManager::CurentBannerIndex() const { return Saved::CurentBannerIndex.get(); }
-void ADSManager::CurentBannerIndex(std::int32_t value) { Saved::CurentBannerIndex.set(value); }
+std::int32_t ADSManager::CurentBannerIndex() const { return Saved::CurentBannerIndex.get(world()); }
+void ADSManager::CurentBannerIndex(std::int32_t value) { Saved::CurentBannerIndex.set(world(), value); }
 
 }  // namespace zavtik

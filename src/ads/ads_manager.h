@@ -34,7 +34,8 @@ public:
 
     // The registered mediator; logs "ADSManger is Null" (normal level) and gives an empty
     // handle when none is registered.
-    static engine::Handle<ADSManager> I();
+    // The world's registered ADSManager; see core/singleton.h.
+    static engine::Handle<ADSManager> I(engine::World& world);
 
     // --- fields, in declaration order
     std::unique_ptr<AdMobInterstitialADS> admobInterADS;  // created at creation
@@ -109,7 +110,7 @@ protected:
     void onFrame() override;
 
 private:
-    static SingletonSlot<ADSManager>& slot();
+    static SingletonSlot<ADSManager>& slot(engine::World& world);
     void SetAdsOrder();
     void SetInterAdmobAds();
     void SetInterFb();

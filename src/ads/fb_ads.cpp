@@ -10,7 +10,7 @@ namespace zavtik {
 // ---- interstitial
 
 FBInterstitiialADS::FBInterstitiialADS(fb::Host obj, bool status, ADSManager& owner)
-    : owner_(owner), unit_(Saved::FbInterstitialID, kTestId, status), interObj(std::move(obj)), GetID(unit_.chooser()) {}
+    : owner_(owner), unit_(owner.world(), Saved::FbInterstitialID, kTestId, status), interObj(std::move(obj)), GetID(unit_.chooser()) {}
 
 std::string FBInterstitiialADS::ADUnitID() const { return unit_.ADUnitID(); }
 void FBInterstitiialADS::ADUnitID(std::string_view value) { unit_.ADUnitID(value); }
@@ -71,7 +71,7 @@ void FBInterstitiialADS::Show2() {
 // ---- rewarded video
 
 FBRewardADS::FBRewardADS(fb::Host obj, bool status, ADSManager& owner)
-    : owner_(owner), unit_(Saved::FbRewardID, kTestId, status), interObj(std::move(obj)), GetID(unit_.chooser()) {}
+    : owner_(owner), unit_(owner.world(), Saved::FbRewardID, kTestId, status), interObj(std::move(obj)), GetID(unit_.chooser()) {}
 
 std::string FBRewardADS::ADUnitID() const { return unit_.ADUnitID(); }
 void FBRewardADS::ADUnitID(std::string_view value) { unit_.ADUnitID(value); }
@@ -137,7 +137,7 @@ void FBRewardADS::Show2(const Task& OnReward) {
 // ---- banner
 
 FBBanerADS::FBBanerADS(fb::Host obj, bool status, ADSManager& owner)
-    : owner_(owner), unit_(Saved::FbBannerID, kTestId, status), banerObj(std::move(obj)), GetID(unit_.chooser()) {}
+    : owner_(owner), unit_(owner.world(), Saved::FbBannerID, kTestId, status), banerObj(std::move(obj)), GetID(unit_.chooser()) {}
 
 std::string FBBanerADS::ADUnitID() const { return unit_.ADUnitID(); }
 void FBBanerADS::ADUnitID(std::string_view value) { unit_.ADUnitID(value); }
@@ -150,7 +150,7 @@ void FBBanerADS::LoadBanner() {
     adView->AdViewDidLoad = [this] {
         if (!owner_.TakeBannerSlot(this, ADSource::Fb)) return;
         Show();
-        if (adapters::moreGamePanelOpen()) owner_.curentBannerADS->Hide();
+        if (adapters::moreGamePanelOpen(owner_.world())) owner_.curentBannerADS->Hide();
     };
     adView->AdViewDidFailWithError = [](const std::string& e) {
         engine::logInfo("Fb_Banner failed to load with error: " + e);

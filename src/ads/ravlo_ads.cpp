@@ -37,7 +37,7 @@ void RavloADS::ResetSlots() {
 
 ADSManager* RavloADS::mediator() const {
     if (ADSManager* m = mediator_.load()) return m;
-    return ADSManager::I().get();
+    return ADSManager::I(world()).get();
 }
 
 void RavloADS::onCreated() {
@@ -75,7 +75,7 @@ void RavloADS::OnBannerLoaded() {
     if (!m) return;
     if (!m->TakeBannerSlot(this, ADSource::Ravlo)) return;
     CurrentRavloSdk().ShowBanner(bannerAdId);
-    if (adapters::moreGamePanelOpen()) m->curentBannerADS->Hide();
+    if (adapters::moreGamePanelOpen(world())) m->curentBannerADS->Hide();
 }
 
 void RavloADS::OnBannerError(const std::string& message) { engine::logInfo("Banner Error: " + message); }

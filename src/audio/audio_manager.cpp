@@ -7,19 +7,18 @@
 
 namespace zavtik {
 
-SingletonSlot<AudioManager>& AudioManager::slot() {
-    static SingletonSlot<AudioManager> s("AudioManager is Null", false);
-    return s;
+SingletonSlot<AudioManager>& AudioManager::slot(engine::World& world) {
+    return world.serviceOr<SingletonSlot<AudioManager>>("AudioManager is Null", false);
 }
 
-engine::Handle<AudioManager> AudioManager::I() { return slot().get(); }
+engine::Handle<AudioManager> AudioManager::I(engine::World& world) { return slot(world).get(); }
 
-void AudioManager::onCreated() { slot().claim(*this); }
+void AudioManager::onCreated() { slot(world()).claim(*this); }
 
-std::int32_t AudioManager::Sound() const { return ReadInRange(Saved::Sound, 0, 1); }  // indexes two sprites
-void AudioManager::Sound(std::int32_t value) { Saved::Sound.set(value); }
-std::int32_t AudioManager::Vaibrate() const { return ReadInRange(Saved::Vaibrate, 0, 1); }  // indexes two sprites
-void AudioManager::Vaibrate(std::int32_t value) { Saved::Vaibrate.set(value); }
+std::int32_t AudioManager::Sound() const { return ReadInRange(world(), Saved::Sound, 0, 1); }  // indexes two sprites
+void AudioManager::Sound(std::int32_t value) { Saved::Sound.set(world(), value); }
+std::int32_t AudioManager::Vaibrate() const { return ReadInRange(world(), Saved::Vaibrate, 0, 1); }  // indexes two sprites
+void AudioManager::Vaibrate(std::int32_t value) { Saved::Vaibrate.set(world(), value); }
 
 void AudioManager::showState(engine::Button& button, const std::array<std::string, 2>& sprites,
                              std::int32_t value) {
@@ -66,7 +65,7 @@ void AudioManager::PlaySound(SoundType playSound) {
 }
 
 void AudioManager::Vibrate(int type) {
-    if (Vaibrate() == 1) CurrentHaptics().Feedback(type);
+    if (Vaibrate() == 1) HapticsOf(world()).Feedback(type);
 }
 
 void AudioManager::MyVibrate() { (void)Vaibrate(); }

@@ -26,7 +26,8 @@ struct Sound {
 class AudioManager : public engine::Component {
 public:
     // Logs "AudioManager is Null" (normal level) and gives an empty handle when none is registered.
-    static engine::Handle<AudioManager> I();
+    // The world's registered AudioManager; see core/singleton.h.
+    static engine::Handle<AudioManager> I(engine::World& world);
 
     // --- fields, in declaration order
     engine::Handle<engine::AudioSource> sound;   // primary source
@@ -56,7 +57,7 @@ protected:
     void onFirstFrame() override;
 
 private:
-    static SingletonSlot<AudioManager>& slot();
+    static SingletonSlot<AudioManager>& slot(engine::World& world);
     void showState(engine::Button& button, const std::array<std::string, 2>& sprites, std::int32_t value);
 };
 

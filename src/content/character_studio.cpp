@@ -34,7 +34,7 @@ engine::SnapshotView studioView(float degrees) {
 CharacterStudio* CharacterStudio::of(const engine::World& world) { return world.findComponent<CharacterStudio>(); }
 
 int CharacterStudio::DressColour(int number) const {
-    return characterRecolourable(number) ? Saved::CurentColor.get() : -1;
+    return characterRecolourable(number) ? Saved::CurentColor.get(world()) : -1;
 }
 
 engine::SceneObject& CharacterStudio::Model(int number) {

@@ -84,7 +84,7 @@ struct Interface {
     SceneObject* runCoins = nullptr;
 };
 
-std::string motionCaption() { return RunJuice::ReducedMotion() ? "REDUCED MOTION: ON" : "REDUCED MOTION: OFF"; }
+std::string motionCaption(const World& w) { return RunJuice::ReducedMotion(w) ? "REDUCED MOTION: ON" : "REDUCED MOTION: OFF"; }
 
 void buildHomePanel(World& w, SceneObject& home, Interface& ui) {
     ui::label(w, home, "titleShadow", "ZAVTIK", 170, {{0.5f, 1.0f}, {8, -340}, {1000, 220}},
@@ -166,7 +166,7 @@ void buildGamePlayPanel(World& w, SceneObject& play, Interface& ui) {
     ui::image(w, ui.pauseHomeButton->object(), "icon", "home", {{0.0f, 0.5f}, {70, 0}, {70, 70}});
     // The one switch for players who want less motion: every effect of RunJuice.
     ui.motionButton = &ui::button(w, *ui.pausePanel, "MotionButton", {{0.5f, 0.5f}, {0, -400}, {620, 120}},
-                                  glm::vec4(0.3f, 0.33f, 0.48f, 1.0f), motionCaption(), 42);
+                                  glm::vec4(0.3f, 0.33f, 0.48f, 1.0f), motionCaption(w), 42);
     ui.pausePanel->setActive(false);
 }
 
@@ -253,9 +253,9 @@ std::vector<Sound> soundTable() {
 }  // namespace
 
 void buildGameScene(World& w) {
-    linkSubsystems();
+    linkSubsystems(w);
     ui::addGameIcons();
-    // The shell first: every other manager and the runner use UIManager::I() when enabled.
+    // The shell first: every other manager and the runner use UIManager::I when enabled.
     auto& shellObj = w.create("UIManager");
     auto& shell = shellObj.add<UIManager>();
     auto& audioObj = w.create("AudioManager");
@@ -371,9 +371,9 @@ void buildGameScene(World& w) {
     juice.totalCounter = ui.coinPanel->require<engine::UiRect>().handleAs<engine::UiRect>();
     juice.totalCounterText = ui.coinText->handleAs<engine::Text>();
     auto motionText = ui.motionButton->object().require("caption").require<engine::Text>().handleAs<engine::Text>();
-    ui.motionButton->onClick.add([motionText] {
-        RunJuice::SetReducedMotion(!RunJuice::ReducedMotion());
-        motionText->text = motionCaption();
+    ui.motionButton->onClick.add([motionText, world = &w] {
+        RunJuice::SetReducedMotion(*world, !RunJuice::ReducedMotion(*world));
+        motionText->text = motionCaption(*world);
     });
 }
 

@@ -21,13 +21,13 @@ float easeOutBack(float t) {  // 0..1, overshooting a little
 }
 }  // namespace
 
-bool RunJuice::ReducedMotion() { return Saved::ReducedMotion.get() == 1; }
-void RunJuice::SetReducedMotion(bool on) { Saved::ReducedMotion.set(on ? 1 : 0); }
+bool RunJuice::ReducedMotion(const engine::World& world) { return Saved::ReducedMotion.get(world) == 1; }
+void RunJuice::SetReducedMotion(const engine::World& world, bool on) { Saved::ReducedMotion.set(world, on ? 1 : 0); }
 
 void RunJuice::onEnabled() {
     auto self = handleAs<RunJuice>();
     PlayerController::MoveDirecation.add(this, [self](Direcation d) { self->onMove(static_cast<int>(d)); });
-    reduced_ = ReducedMotion();
+    reduced_ = ReducedMotion(world());
     if (auto* t = runCounterText.get()) lastRun_ = t->text;
     if (auto* t = totalCounterText.get()) lastTotal_ = t->text;
 }
@@ -42,7 +42,7 @@ float RunJuice::nextCoinPitch() const {
 }
 
 void RunJuice::setCoinPitch(float pitch) {
-    auto audio = AudioManager::I();
+    auto audio = AudioManager::I(world());
     if (auto* a = audio.get())
         for (auto& s : a->sounds)
             if (s.type == SoundType::CoinCollectSound) s.pitch = pitch;
@@ -72,7 +72,7 @@ void RunJuice::settle() {
 }
 
 void RunJuice::onLateFrame() {
-    const bool reduced = ReducedMotion();
+    const bool reduced = ReducedMotion(world());
     if (reduced != reduced_) {
         reduced_ = reduced;
         if (reduced) settle();
@@ -84,7 +84,7 @@ void RunJuice::onLateFrame() {
         model_ = model ? model->handle() : engine::Handle<engine::SceneObject>{};
     }
     const float dt = world().time().deltaTime;  // a paused run holds everything
-    auto ui = UIManager::I();
+    auto ui = UIManager::I(world());
     const int coins = ui ? ui->GamePlayCoin() : 0;
     const bool over = p && p->isGameOver;
     const float vy = p && p->rb ? p->rb->velocity().y : 0.0f;

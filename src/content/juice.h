@@ -38,8 +38,8 @@ public:
     static constexpr float kFlashSeconds = 0.18f;
     static constexpr float kBumpSeconds = 0.22f;
 
-    static bool ReducedMotion();
-    static void SetReducedMotion(bool on);
+    static bool ReducedMotion(const engine::World& world);
+    static void SetReducedMotion(const engine::World& world, bool on);
 
     int streak() const { return streak_; }
     float nextCoinPitch() const;

@@ -56,7 +56,7 @@ void CharacterIconPainter::onEnabled() {
 }
 
 void PaletteLook::onFrame() {
-    auto shop = ShopManager::I();
+    auto shop = ShopManager::I(world());
     const bool off = !characterRecolourable(shop->CurentPlayer());
     if (off == off_ && object().require<engine::Image>().color == (off ? offColor : onColor)) return;
     off_ = off;
@@ -70,7 +70,7 @@ void ShopPreviewImage::show(int number) { object().require<engine::Image>().spri
 void ShopPreviewImage::onEnabled() {
     auto self = handleAs<ShopPreviewImage>();
     ItemButton::OnSelectItem.add(this, [self](int number) { self->show(number); });
-    show(ShopManager::I()->CurentPlayer());
+    show(ShopManager::I(world())->CurentPlayer());
 }
 
 void ShopPreviewImage::onDisabled() { ItemButton::OnSelectItem.remove(this); }

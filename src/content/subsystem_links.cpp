@@ -8,13 +8,14 @@
 
 namespace zavtik {
 
-void linkSubsystems() {
-    ShellLinks::showRewardedAd = [](Task onReward) { ADSManager::I()->RewardADShow(onReward); };
-    ShellLinks::selectedCharacter = [] { return ShopManager::I()->CurentPlayer(); };
-    RunnerLinks::selectedCharacterTemplate = []() -> const engine::Template& {
-        return ShopManager::I()->GetCurentPlayer();
-    };
-    RunnerLinks::runnerRegistered = [](engine::Handle<Player> runner) { ShopManager::I()->player = runner; };
+void linkSubsystems(engine::World& world) {
+    engine::World* w = &world;
+    ShellLinks& shell = ShellLinksOf(world);
+    shell.showRewardedAd = [w](Task onReward) { ADSManager::I(*w)->RewardADShow(onReward); };
+    shell.selectedCharacter = [w] { return ShopManager::I(*w)->CurentPlayer(); };
+    RunnerLinks& runner = RunnerLinksOf(world);
+    runner.selectedCharacterTemplate = [w]() -> const engine::Template& { return ShopManager::I(*w)->GetCurentPlayer(); };
+    runner.runnerRegistered = [w](engine::Handle<Player> r) { ShopManager::I(*w)->player = r; };
 }
 
 }  // namespace zavtik

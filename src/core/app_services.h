@@ -3,13 +3,14 @@
 // the base address of store pages (a page is StoreBaseUrl() + "?id=" + package), opening an
 // address, and whether the network looks reachable.
 //
-// The app sets the implementation at start (SetCurrentAppServices); game code calls
-// CurrentAppServices(). With nothing set, a stand-in answers with the build's version name
-// and empty identifiers, reports no network and logs each address it is asked to open.
+// The implementation is a service of the world (set up in setup/); game code calls
+// AppServicesOf(world()). A world given none gets NoAppServices, which answers with the build's
+// version name and empty identifiers, reports no network and logs each address it is asked to open.
 #include <string>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 
 #ifndef ZV_VERSION_NAME
 #define ZV_VERSION_NAME "0.0.0"
@@ -28,7 +29,6 @@ public:
     virtual bool IsNetworkReachable() = 0;
 };
 
-namespace detail {
 class NoAppServices final : public IAppServices {
 public:
     std::string VersionName() const override { return ZV_VERSION_NAME; }
@@ -40,19 +40,8 @@ public:
     }
     bool IsNetworkReachable() override { return false; }
 };
-inline IAppServices*& currentAppServicesSlot() {
-    static IAppServices* current = nullptr;
-    return current;
-}
-}  // namespace detail
-
-inline IAppServices& CurrentAppServices() {
-    static detail::NoAppServices none;
-    IAppServices* s = detail::currentAppServicesSlot();
-    return s ? *s : none;
-}
-// Not owned; it must outlive its use. nullptr goes back to the stand-in.
-inline void SetCurrentAppServices(IAppServices* services) { detail::currentAppServicesSlot() = services; }
+// The world's app services, or (made on first use and kept) the stand-in.
+inline IAppServices& AppServicesOf(engine::World& world) { return world.serviceOr<IAppServices, NoAppServices>(); }
 
 // For tests: fixed answers, and every address asked for is remembered.
 class RecordingAppServices : public IAppServices {

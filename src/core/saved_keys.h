@@ -11,24 +11,29 @@
 #include <string_view>
 
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "engine/store/settings_store.h"
 
 namespace zavtik {
 
+// The world's settings store (its `engine::SettingsStore` service); throws
+// engine::MissingServiceError when the world was given none.
+inline engine::SettingsStore& SettingsOf(const engine::World& world) { return world.service<engine::SettingsStore>(); }
+
 struct SavedInt {
     const char* key;
     std::int32_t fallback;
-    std::int32_t get() const { return engine::settings().getInt(key, fallback); }
-    void set(std::int32_t v) const { engine::settings().setInt(key, v); }
-    bool present() const { return engine::settings().hasKey(key); }
+    std::int32_t get(const engine::World& w) const { return SettingsOf(w).getInt(key, fallback); }
+    void set(const engine::World& w, std::int32_t v) const { SettingsOf(w).setInt(key, v); }
+    bool present(const engine::World& w) const { return SettingsOf(w).hasKey(key); }
 };
 
 struct SavedText {
     const char* key;
     const char* fallback;
-    std::string get() const { return engine::settings().getString(key, fallback); }
-    void set(std::string_view v) const { engine::settings().setString(key, v); }
-    bool present() const { return engine::settings().hasKey(key); }
+    std::string get(const engine::World& w) const { return SettingsOf(w).getString(key, fallback); }
+    void set(const engine::World& w, std::string_view v) const { SettingsOf(w).setString(key, v); }
+    bool present(const engine::World& w) const { return SettingsOf(w).hasKey(key); }
 };
 
 // Saved numbers are the player's and the disk's: an update may ship fewer characters or colours
@@ -37,13 +42,13 @@ struct SavedText {
 // The saved value of `key` when it lies in [lo, hi]. Otherwise one error line, the key's
 // default written back (so the next read is good and says nothing) and returned. With an empty
 // range (lo > hi) there is nothing good to read: the default, untouched.
-inline std::int32_t ReadInRange(const SavedInt& key, std::int32_t lo, std::int32_t hi) {
-    const std::int32_t v = key.get();
+inline std::int32_t ReadInRange(const engine::World& w, const SavedInt& key, std::int32_t lo, std::int32_t hi) {
+    const std::int32_t v = key.get(w);
     if (lo > hi || (v >= lo && v <= hi)) return lo > hi ? key.fallback : v;
     engine::logError(std::string("Saved \"") + key.key + "\" = " + std::to_string(v) + " is outside " +
                      std::to_string(lo) + ".." + std::to_string(hi) + "; reading " +
                      std::to_string(key.fallback) + " and saving it");
-    key.set(key.fallback);
+    key.set(w, key.fallback);
     return key.fallback;
 }
 

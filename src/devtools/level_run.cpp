@@ -272,7 +272,7 @@ RunResult runLevel(const RunRequest& request) {
         if (!finishedAt && player->isLevelComplete) {
             finishedAt = f;
             out.finished = true;
-            if (auto ui = UIManager::I()) out.coins = ui->GamePlayCoin();
+            if (auto ui = UIManager::I(world)) out.coins = ui->GamePlayCoin();
         }
         if (finishedAt && f >= *finishedAt + request.afterFinish) break;
     }

@@ -6,9 +6,9 @@
 
 namespace zavtik {
 
-bool ItemButton::Status() const { return SavedInt{name().c_str(), 0}.get() != 0; }
+bool ItemButton::Status() const { return SavedInt{name().c_str(), 0}.get(world()) != 0; }
 
-void ItemButton::Status(bool value) { SavedInt{name().c_str(), 0}.set(value ? 1 : 0); }
+void ItemButton::Status(bool value) { SavedInt{name().c_str(), 0}.set(world(), value ? 1 : 0); }
 
 void ItemButton::onEnabled() {
     auto self = handleAs<ItemButton>();
@@ -26,7 +26,7 @@ void ItemButton::onFirstFrame() {
     const bool unlocked = Status();
     lockImage->setActive(!unlocked);
     playerIcon->setActive(unlocked);
-    if (ShopManager::I()->CurentPlayer() == num) SelectItem();
+    if (ShopManager::I(world())->CurentPlayer() == num) SelectItem();
 }
 
 void ItemButton::showColors() { bgImage->color = Status() ? kUnlockedColor : unlockColor; }
@@ -34,9 +34,9 @@ void ItemButton::showColors() { bgImage->color = Status() ? kUnlockedColor : unl
 void ItemButton::OnClick() {
     if (Status()) {
         SelectItem();
-        ShopManager::I()->SetCurentPlayer(num);
+        ShopManager::I(world())->SetCurentPlayer(num);
     } else {
-        UIManager::I()->ShowMessage("This Player is not active ", glm::vec3(0.0f));
+        UIManager::I(world())->ShowMessage("This Player is not active ", glm::vec3(0.0f));
     }
 }
 

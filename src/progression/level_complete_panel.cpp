@@ -17,28 +17,28 @@
 
 namespace zavtik {
 
-std::int32_t LevelCompletePanel::CurentOpenPercentage() const { return Saved::CurentOpenPercentage.get(); }
-void LevelCompletePanel::CurentOpenPercentage(std::int32_t value) { Saved::CurentOpenPercentage.set(value); }
+std::int32_t LevelCompletePanel::CurentOpenPercentage() const { return Saved::CurentOpenPercentage.get(world()); }
+void LevelCompletePanel::CurentOpenPercentage(std::int32_t value) { Saved::CurentOpenPercentage.set(world(), value); }
 std::int32_t LevelCompletePanel::CurentPlayerIndex() const {
-    const std::int32_t v = Saved::CurentPlayerIndex.get();
+    const std::int32_t v = Saved::CurentPlayerIndex.get(world());
     if (v == kNoCharacterLeft) return v;
-    return ReadInRange(Saved::CurentPlayerIndex, 0, static_cast<std::int32_t>(characterList.size()) - 1);
+    return ReadInRange(world(), Saved::CurentPlayerIndex, 0, static_cast<std::int32_t>(characterList.size()) - 1);
 }
-void LevelCompletePanel::CurentPlayerIndex(std::int32_t value) { Saved::CurentPlayerIndex.set(value); }
+void LevelCompletePanel::CurentPlayerIndex(std::int32_t value) { Saved::CurentPlayerIndex.set(world(), value); }
 
 void LevelCompletePanel::onEnabled() {
     // The payout is banked before anything of the show can fail or be cut short: the run's
     // coins went in at the finish line with the level; any picked up after it go in now.
     {
-        auto ui = UIManager::I();
+        auto ui = UIManager::I(world());
         ui->BankRunCoins(false);
         shownCoin_ = static_cast<std::int64_t>(ui->Coin()) - ui->coin;
         ui->ShowCoin(shownCoin_);
     }
     nextLevelButtons->setActive(false);
     getPlayerButtons->setActive(false);
-    ShopManager& shop = *ShopManager::I();
-    if (!Saved::CurentPlayerIndex.present()) {
+    ShopManager& shop = *ShopManager::I(world());
+    if (!Saved::CurentPlayerIndex.present(world())) {
         auto locked = shop.GetLockItems();
         if (locked.empty())
             offerNone();
@@ -80,7 +80,7 @@ void LevelCompletePanel::offerNone() {
 }
 
 void LevelCompletePanel::pickRandom(const std::vector<engine::Handle<ItemButton>>& items) {
-    const int r = engine::random().range(0, static_cast<int>(items.size()));
+    const int r = world().random().range(0, static_cast<int>(items.size()));
     itemButton = items.at(static_cast<std::size_t>(r));
     const int num = itemButton->Num();
     SetActivePlayer(num);
@@ -101,7 +101,7 @@ void LevelCompletePanel::NextLevelButton() { world().loadScene(0); }
 
 void LevelCompletePanel::GetPlayerButton() {
     auto self = handleAs<LevelCompletePanel>();
-    ADSManager::I()->RewardADShow(Task([self] {
+    ADSManager::I(world())->RewardADShow(Task([self] {
         LevelCompletePanel& panel = *self;
         panel.itemButton->Unlock();
         panel.itemButton->OnClick();
@@ -116,21 +116,21 @@ void LevelCompletePanel::GetPlayerButton() {
 void LevelCompletePanel::Collect2XButton() {
     if (doubleGranted_) return;
     auto self = handleAs<LevelCompletePanel>();
-    ADSManager::I()->RewardADShow(Task([self] {
+    ADSManager::I(world())->RewardADShow(Task([self] {
         LevelCompletePanel& panel = *self;
         if (panel.doubleGranted_) return;
         panel.doubleGranted_ = true;
         if (auto* control = panel.collect2XButton.get()) control->setActive(false);
-        UIManager::I()->AddCoins(static_cast<std::int64_t>(kBonusCoins) * panel.bonusPerCoin());
+        UIManager::I(panel.world())->AddCoins(static_cast<std::int64_t>(kBonusCoins) * panel.bonusPerCoin());
         panel.startRoutine(panel.CoinEffect2());
     }));
 }
 
-std::int64_t LevelCompletePanel::bonusPerCoin() { return (static_cast<std::int64_t>(UIManager::I()->coin) * 2) / 10; }
+std::int64_t LevelCompletePanel::bonusPerCoin() const { return (static_cast<std::int64_t>(UIManager::I(world())->coin) * 2) / 10; }
 
 // The coin text counts up towards the banked total as the coins land, never past it.
 void LevelCompletePanel::showLanded(std::int64_t amount) {
-    auto ui = UIManager::I();
+    auto ui = UIManager::I(world());
     shownCoin_ = std::min<std::int64_t>(shownCoin_ + amount, ui->Coin());
     ui->ShowCoin(shownCoin_);
 }
@@ -151,18 +151,18 @@ engine::Routine LevelCompletePanel::FileImage() {
     engine::logError("OPEN");
     getPlayerButtons->setActive(true);
     CurentOpenPercentage(0);
-    auto locked = ShopManager::I()->GetLockItems();
+    auto locked = ShopManager::I(world())->GetLockItems();
     engine::logError("LockPlayer:" + std::to_string(locked.size()));
     if (locked.empty())
         CurentPlayerIndex(kNoCharacterLeft);
     else
         CurentPlayerIndex(
-            locked.at(static_cast<std::size_t>(engine::random().range(0, static_cast<int>(locked.size()))))->Num());
+            locked.at(static_cast<std::size_t>(world().random().range(0, static_cast<int>(locked.size()))))->Num());
 }
 
 void LevelCompletePanel::flyCoin(Task landed) {
-    FlyCoin(coinPrefab, *coinParent, *target, [landed] {
-        AudioManager::I()->PlaySound(SoundType::CoinUpSound);
+    FlyCoin(coinPrefab, *coinParent, *target, [landed, w = &world()] {
+        AudioManager::I(*w)->PlaySound(SoundType::CoinUpSound);
         landed.raise();
     });
 }
@@ -170,7 +170,7 @@ void LevelCompletePanel::flyCoin(Task landed) {
 // The show of the payout banked at the finish: one coin a frame, each adding one to the text.
 engine::Routine LevelCompletePanel::CoinEffect() {
     auto self = handleAs<LevelCompletePanel>();
-    for (int i = 0; i < UIManager::I()->coin; ++i) {
+    for (int i = 0; i < UIManager::I(world())->coin; ++i) {
         flyCoin(Task([self] {
             if (auto* p = self.get()) p->showLanded(1);
         }));

@@ -65,7 +65,7 @@ private:
     void offerNone();
     void takeFill(int num);
     void flyCoin(Task landed);
-    static std::int64_t bonusPerCoin();
+    std::int64_t bonusPerCoin() const;
     void showLanded(std::int64_t amount);
 
     std::int64_t shownCoin_ = 0;  // what the coin text shows of the banked total

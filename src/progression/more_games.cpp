@@ -6,15 +6,15 @@
 namespace zavtik {
 namespace {
 
-void openStorePage(const std::string& package) {
-    IAppServices& app = CurrentAppServices();
+void openStorePage(engine::World& world, const std::string& package) {
+    IAppServices& app = AppServicesOf(world);
     app.OpenUrl(app.StoreBaseUrl() + "?id=" + package);
 }
 
 }  // namespace
 
 void Morgame::onEnabled() {
-    mediator_ = ADSManager::I();
+    mediator_ = ADSManager::I(world());
     mediator_->BannerHide();
 }
 
@@ -22,8 +22,8 @@ void Morgame::onDisabled() {
     if (ADSManager* m = mediator_.get()) m->BannerShow();
 }
 
-void Morgame::Mirelund() { openStorePage(mirelundPackage); }
+void Morgame::Mirelund() { openStorePage(world(), mirelundPackage); }
 
-void Morgame::Opsaven() { openStorePage(opsavenPackage); }
+void Morgame::Opsaven() { openStorePage(world(), opsavenPackage); }
 
 }  // namespace zavtik

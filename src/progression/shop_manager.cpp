@@ -14,14 +14,13 @@ namespace {
 void showOutline(ItemButton& item, bool on) { item.object().require<engine::Outline>().setEnabled(on); }
 }  // namespace
 
-SingletonSlot<ShopManager>& ShopManager::slot() {
-    static SingletonSlot<ShopManager> s("ShopManager is Null", true);
-    return s;
+SingletonSlot<ShopManager>& ShopManager::slot(engine::World& world) {
+    return world.serviceOr<SingletonSlot<ShopManager>>("ShopManager is Null", true);
 }
 
-engine::Handle<ShopManager> ShopManager::I() { return slot().get(); }
+engine::Handle<ShopManager> ShopManager::I(engine::World& world) { return slot(world).get(); }
 
-void ShopManager::onCreated() { slot().claim(*this); }
+void ShopManager::onCreated() { slot(world()).claim(*this); }
 
 void ShopManager::onEnabled() {
     // Character 0 is every player's from the first start, not from the first visit to the shop:
@@ -32,18 +31,18 @@ void ShopManager::onEnabled() {
     if (GetLockItems().empty()) unlockButton->setActive(false);
 }
 
-std::int32_t ShopManager::UnlockCoinValue() const { return Saved::UnlockValue.get(); }
+std::int32_t ShopManager::UnlockCoinValue() const { return Saved::UnlockValue.get(world()); }
 
 void ShopManager::UnlockCoinValue(std::int32_t value) {
-    Saved::UnlockValue.set(value);
+    Saved::UnlockValue.set(world(), value);
     unlockCoinText->text = std::to_string(UnlockCoinValue());
 }
 
 std::int32_t ShopManager::CurentPlayer() const {
-    return ReadInRange(Saved::CurentPlayer, 0, static_cast<std::int32_t>(playerPrefab.size()) - 1);
+    return ReadInRange(world(), Saved::CurentPlayer, 0, static_cast<std::int32_t>(playerPrefab.size()) - 1);
 }
 
-void ShopManager::CurentPlayer(std::int32_t value) { Saved::CurentPlayer.set(value); }
+void ShopManager::CurentPlayer(std::int32_t value) { Saved::CurentPlayer.set(world(), value); }
 
 std::vector<engine::Handle<ItemButton>> ShopManager::GetLockItems() const {
     std::vector<engine::Handle<ItemButton>> out;
@@ -65,13 +64,13 @@ void ShopManager::SetCurentPlayer(int Num) {
     engine::SceneObject& next =
         world().instantiate(playerPrefab.at(static_cast<std::size_t>(CurentPlayer())), &runner.object());
     runner.CurentPlayerPrefab(next);
-    UIManager::I()->PlayerActive(CurentPlayer());
+    UIManager::I(world())->PlayerActive(CurentPlayer());
 }
 
 void ShopManager::UnlockButton() {
     if (Drawing()) return;
-    if (UIManager::I()->Coin() < UnlockCoinValue()) {
-        UIManager::I()->ShowMessage("You have not enough coin ", glm::vec3(0.0f));
+    if (UIManager::I(world())->Coin() < UnlockCoinValue()) {
+        UIManager::I(world())->ShowMessage("You have not enough coin ", glm::vec3(0.0f));
         return;
     }
     std::vector<engine::Handle<ItemButton>> items = GetLockItems();
@@ -99,7 +98,7 @@ engine::Routine ShopManager::RandomUnlockItem(std::vector<engine::Handle<ItemBut
         unlockButton->setActive(false);
     else
         engine::logError("Else GetLockItems:" + std::to_string(left));
-    UIManager::I()->AddCoins(-static_cast<std::int64_t>(UnlockCoinValue()));
+    UIManager::I(world())->AddCoins(-static_cast<std::int64_t>(UnlockCoinValue()));
     UnlockCoinValue(SaturatingAdd(UnlockCoinValue(), kPriceStep));
 }
 

@@ -18,7 +18,8 @@ class Player;
 class ShopManager : public engine::Component {
 public:
     // Logs "ShopManager is Null" (error) and gives an empty handle when none is registered.
-    static engine::Handle<ShopManager> I();
+    // The world's registered ShopManager; see core/singleton.h.
+    static engine::Handle<ShopManager> I(engine::World& world);
 
     // --- fields ("scene": set by the recipe)
     std::vector<engine::Handle<ItemButton>> itemButtons;  // scene; by character number
@@ -61,7 +62,7 @@ protected:
     void onEnabled() override;
 
 private:
-    static SingletonSlot<ShopManager>& slot();
+    static SingletonSlot<ShopManager>& slot(engine::World& world);
     engine::RoutineId draw_;
 };
 

@@ -23,20 +23,19 @@ std::string text(std::string_view key) { return CurrentRemoteConfig().GetString(
 
 }  // namespace
 
-SingletonSlot<RemotConfig>& RemotConfig::slot() {
-    static SingletonSlot<RemotConfig> s("RemotConfig is Null", true);
-    return s;
+SingletonSlot<RemotConfig>& RemotConfig::slot(engine::World& world) {
+    return world.serviceOr<SingletonSlot<RemotConfig>>("RemotConfig is Null", true);
 }
 
-engine::Handle<RemotConfig> RemotConfig::I() { return slot().get(); }
+engine::Handle<RemotConfig> RemotConfig::I(engine::World& world) { return slot(world).get(); }
 
 void RemotConfig::onCreated() {
-    if (slot().registered()) {
+    if (slot(world()).registered()) {
         object().setActive(false);  // the scene's copy: hidden, then gone before it is enabled
-        slot().claim(*this);        // destroys this object now
+        slot(world()).claim(*this);        // destroys this object now
         return;
     }
-    slot().claim(*this);
+    slot(world()).claim(*this);
     world().makePersistent(object());
 }
 
@@ -68,7 +67,7 @@ void RemotConfig::ApplyRemoteSettings(const ConfigResponse& response) {
     }
     engine::logInfo("New settings loaded this session; update values accordingly.");
     IRemoteConfig& config = CurrentRemoteConfig();
-    auto ads = ADSManager::I();
+    auto ads = ADSManager::I(world());
     ADSManager& mediator = *ads;  // throws (logged by the engine) when there is no mediator
 
     // The unit ids first: RequestADS below loads with them.
@@ -88,7 +87,7 @@ void RemotConfig::ApplyRemoteSettings(const ConfigResponse& response) {
 
     // The shell is made with every scene; without one there is nothing to prompt on, and the
     // ads still get their settings.
-    if (auto shell = UIManager::I()) shell->CheckUpdateAvialable(text(RemoteKeys::Version));
+    if (auto shell = UIManager::I(world())) shell->CheckUpdateAvialable(text(RemoteKeys::Version));
 
     mediator.RequestADS();
     mediator.BannerADSLoad(config.GetInt(RemoteKeys::CurentBannerADS, 0));

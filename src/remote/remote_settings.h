@@ -19,7 +19,8 @@ public:
     using appAttributes = AppAttributes;
 
     // The registered applier; logs "RemotConfig is Null" (error) and gives an empty handle when none.
-    static engine::Handle<RemotConfig> I();
+    // The world's registered RemotConfig; see core/singleton.h.
+    static engine::Handle<RemotConfig> I(engine::World& world);
 
     // The fetch-completed handler; of the response it reads only the origin.
     void ApplyRemoteSettings(const ConfigResponse& response);
@@ -33,7 +34,7 @@ protected:
     void onFrame() override;
 
 private:
-    static SingletonSlot<RemotConfig>& slot();
+    static SingletonSlot<RemotConfig>& slot(engine::World& world);
     bool fetchStarted = false;
 };
 

@@ -33,20 +33,21 @@ Player::Player()
 // --- set-up
 
 namespace {
-const engine::Template& selectedBody() {
-    if (!RunnerLinks::selectedCharacterTemplate) throw std::logic_error("Player: no link to the shop's characters");
-    return RunnerLinks::selectedCharacterTemplate();
+const engine::Template& selectedBody(engine::World& world) {
+    const auto& selected = RunnerLinksOf(world).selectedCharacterTemplate;
+    if (!selected) throw std::logic_error("Player: no link to the shop's characters");
+    return selected();
 }
 }  // namespace
 
 void Player::onEnabled() {
     auto self = handleAs<Player>();
-    UIManager::I()->ChangePlayerColor.set([self] { self->ChangePlayerColor(); });
+    UIManager::I(world())->ChangePlayerColor.set([self] { self->ChangePlayerColor(); });
     PlayerController::MoveDirecation.add(this, [self](Direcation d) { self->Move(d); });
-    shell_ = UIManager::I();
+    shell_ = UIManager::I(world());
     shell_->OnGameStart.add(this, [self] { self->StartGame(); });
     rb = object().require<engine::RigidBody>().handleAs<engine::RigidBody>();
-    CurentPlayerPrefab(world().instantiate(selectedBody(), &object()));
+    CurentPlayerPrefab(world().instantiate(selectedBody(world()), &object()));
     useSlideShape(false);
 }
 
@@ -88,12 +89,12 @@ void Player::StartGame() {
 void Player::Move(Direcation direcation) {
     if (!isGameStart) return;
     if (direcation == Direcation::Left) {
-        AudioManager::I()->PlaySound(SoundType::SwipeLeft);
+        AudioManager::I(world())->PlaySound(SoundType::SwipeLeft);
         changeLane(-kLaneWidth);
     } else if (direcation == Direcation::Up) {
         Jump();
     } else if (direcation == Direcation::Right) {
-        AudioManager::I()->PlaySound(SoundType::SwipeRight);
+        AudioManager::I(world())->PlaySound(SoundType::SwipeRight);
         changeLane(kLaneWidth);
     } else if (direcation == Direcation::Down) {
         slide();
@@ -124,7 +125,7 @@ void Player::Jump() {
     leftGround_ = false;
     jumpFrames_ = 0;
     isGrounded = false;
-    AudioManager::I()->PlaySound(SoundType::SwipeUP);
+    AudioManager::I(world())->PlaySound(SoundType::SwipeUP);
     setAnim(jumpAimId, true);
     setAnim(runAimId, false);
     rb->addForce(glm::vec3(0, 1, 0) * (jumpForce * rb->mass() * 20.0f), engine::ForceMode::Force);
@@ -134,7 +135,7 @@ void Player::slide() {
     useSlideShape(true);
     if (!isGrounded) {
         rb->addForce(glm::vec3(0, -1, 0) * (jumpForce * 2.0f), engine::ForceMode::Impulse);
-        AudioManager::I()->PlaySound(SoundType::SwipeDown);
+        AudioManager::I(world())->PlaySound(SoundType::SwipeDown);
         isSliding = true;
         setAnim(slideAimId, true);
         return;
@@ -180,7 +181,7 @@ void Player::onContact(const engine::Contact& contact) {
     if (other.tag() == "Enemy") {
         isGameStart = false;
         scheduleGameOver(3.0f);
-        guardedStep("failure haptic", [] { AudioManager::I()->Vibrate(HapticKind::Failure); });
+        guardedStep("failure haptic", [this] { AudioManager::I(world())->Vibrate(HapticKind::Failure); });
         const glm::vec3 at = contact.points.empty() ? object().position()
                                                     : contact.points[contact.points.size() / 2].point;
         hit(other, at);
@@ -194,16 +195,16 @@ void Player::onTriggerEntered(engine::Collider& other) {
     engine::SceneObject& o = other.object();
     auto ref = o.handle();
     if (o.tag() == "Coin") {
-        auto ui = UIManager::I();
+        auto ui = UIManager::I(world());
         ui->GamePlayCoin(ui->GamePlayCoin() + 1);
         world().destroy(o);
         coinCollecteEffectPrefab->play();
-        AudioManager::I()->PlaySound(SoundType::CoinCollectSound);
+        AudioManager::I(world())->PlaySound(SoundType::CoinCollectSound);
     }
     if (ref && o.tag() == "Enemy") {
         isGameStart = false;
         scheduleGameOver(5.0f);
-        guardedStep("failure haptic", [] { AudioManager::I()->Vibrate(HapticKind::Failure); });
+        guardedStep("failure haptic", [this] { AudioManager::I(world())->Vibrate(HapticKind::Failure); });
         hit(o, object().position());
     }
     if (ref && o.tag() == "Castel") {
@@ -231,7 +232,7 @@ void Player::hit(engine::SceneObject& enemy, glm::vec3 splashAt) {
     });
     rb->addForce(glm::vec3(0, 0, 1) * (jumpForce * -0.5f), engine::ForceMode::Impulse);
     guardedStep("falling animation", [&] { setAnim(fallingAimId, true); });
-    guardedStep("death sound", [] { AudioManager::I()->PlaySound(SoundType::DeathSound); });
+    guardedStep("death sound", [this] { AudioManager::I(world())->PlaySound(SoundType::DeathSound); });
 }
 
 void Player::guardedStep(const char* what, const std::function<void()>& step) {
@@ -253,7 +254,7 @@ void Player::onTriggerLeft(engine::Collider& other) {
 void Player::finish(engine::SceneObject& finishLine) {
     isGameStart = false;
     isLevelComplete = true;
-    UIManager::I()->BankRunCoins(true);
+    UIManager::I(world())->BankRunCoins(true);
     auto line = finishLine.handle();
     guardedStep("camera release", [&] {
         engine::SceneObject* cam = world().mainCamera();
@@ -275,7 +276,7 @@ void Player::finish(engine::SceneObject& finishLine) {
     if (!walking) startRoutine(WaitForTask(Task([this] { levelCompleteTask(); }), kCastleWalkSeconds + 3.0f));
     guardedStep("finish effects", [&] {
         for (std::size_t i = 0; i < 3; ++i) {
-            AudioManager::I()->Vibrate(HapticKind::Success);
+            AudioManager::I(world())->Vibrate(HapticKind::Success);
             line->child(i).require<engine::ParticleSystem>().play();
         }
     });
@@ -311,9 +312,9 @@ void Player::gameOverTask() { endOnPanel(DisplayPanel::GameOverPanel); }
 void Player::levelCompleteTask() { endOnPanel(DisplayPanel::LevelCompletePanel); }
 
 void Player::endOnPanel(DisplayPanel panel) {
-    guardedStep("interstitial", [] { ADSManager::I()->IntertitialShow(); });
-    UIManager::I()->coinPanel->setActive(true);
-    UIManager::I()->PanelON(panel);
+    guardedStep("interstitial", [this] { ADSManager::I(world())->IntertitialShow(); });
+    UIManager::I(world())->coinPanel->setActive(true);
+    UIManager::I(world())->PanelON(panel);
 }
 
 void Player::RestartGame() { world().loadScene(0); }
@@ -321,15 +322,16 @@ void Player::RestartGame() { world().loadScene(0); }
 // --- appearance
 
 std::int32_t Player::CurentColor() const {
-    return ReadInRange(Saved::CurentColor, 0, static_cast<std::int32_t>(std::min(playerColors.size(), splashPrefab.size())) - 1);
+    return ReadInRange(world(), Saved::CurentColor, 0, static_cast<std::int32_t>(std::min(playerColors.size(), splashPrefab.size())) - 1);
 }
 
-void Player::CurentColor(std::int32_t value) { Saved::CurentColor.set(value); }
+void Player::CurentColor(std::int32_t value) { Saved::CurentColor.set(world(), value); }
 
 void Player::CurentPlayerPrefab(engine::SceneObject& model) {
     curentPlayerPrefab = model.handle();
-    if (!RunnerLinks::runnerRegistered) throw std::logic_error("Player: no link to the shop's runner slot");
-    RunnerLinks::runnerRegistered(handleAs<Player>());
+    const auto& registered = RunnerLinksOf(world()).runnerRegistered;
+    if (!registered) throw std::logic_error("Player: no link to the shop's runner slot");
+    registered(handleAs<Player>());
     PlayerAnimator& look = model.require<PlayerAnimator>();
     curentPlayerAnimator = look.handleAs<PlayerAnimator>();
     if (look.playerType == PlayerType::Colored) {
@@ -345,8 +347,8 @@ void Player::ChangePlayerColor() {
     if (curentPlayerAnimator->playerType != PlayerType::Colored) return;
     const int count = static_cast<int>(playerColors.size());
     if (count < 2) return;  // nothing else to change to
-    int r = engine::random().range(0, count);
-    while (r == CurentColor()) r = engine::random().range(0, count);
+    int r = world().random().range(0, count);
+    while (r == CurentColor()) r = world().random().range(0, count);
     CurentColor(r);
     wear(playerColors.at(static_cast<std::size_t>(r)));
     splashEffectPrefab = splashPrefab.at(static_cast<std::size_t>(r));

@@ -1,7 +1,7 @@
 #pragma once
-// What the runner asks of the shop, which sits above it. The game's composition
-// (content/subsystem_links) fills these in before the first scene is built; an empty link is
-// a wiring fault, reported by a throw that the engine logs at the callback boundary.
+// What the runner asks of the shop, which sits above it: a service of the world that the game's
+// composition (content/subsystem_links) fills in before the first scene is built. An empty link
+// is a wiring fault, reported by a throw that the engine logs at the callback boundary.
 #include <functional>
 
 #include "engine/core/handle.h"
@@ -9,13 +9,15 @@
 
 namespace zavtik {
 class Player;
-}
 
-namespace zavtik::RunnerLinks {
+struct RunnerLinks {
+    // The selected character's body template (the shop's GetCurentPlayer).
+    std::function<const engine::Template&()> selectedCharacterTemplate;
+    // Tells the shop which runner wears its characters (the shop's `player`).
+    std::function<void(engine::Handle<Player>)> runnerRegistered;
+};
 
-// The selected character's body template (the shop's GetCurentPlayer).
-inline std::function<const engine::Template&()> selectedCharacterTemplate;
-// Tells the shop which runner wears its characters (the shop's `player`).
-inline std::function<void(engine::Handle<Player>)> runnerRegistered;
+// The world's links (empty ones until the composition fills them in).
+inline RunnerLinks& RunnerLinksOf(engine::World& world) { return world.serviceOr<RunnerLinks>(); }
 
-}  // namespace zavtik::RunnerLinks
+}  // namespace zavtik

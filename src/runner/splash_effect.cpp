@@ -14,7 +14,7 @@ void SplashEffect::onCreated() {
 
 void SplashEffect::onEnabled() {
     if (splashSprites.empty()) throw std::out_of_range("splash " + object().path() + " has no sprites");
-    const int i = engine::random().range(0, static_cast<int>(splashSprites.size()));
+    const int i = world().random().range(0, static_cast<int>(splashSprites.size()));
     current_ = splashSprites.at(static_cast<std::size_t>(i));
     material->setTexture(engine::Material::kMainTexture, engine::Sprites::texture(current_));
 }

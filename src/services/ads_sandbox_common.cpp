@@ -219,7 +219,7 @@ std::size_t Server::dispatch() {
     // nested frame): that one works on its own list.
     std::vector<MainItem> items;
     items.swap(spare_);
-    engine::AnswerTape* tape = engine::answerTape();
+    engine::AnswerTape* tape = world ? world->findService<engine::AnswerTape>() : nullptr;
     if (tape && tape->replaying()) {
         takeRecorded(items, tape->due("ads/" + network_).size());
     } else {

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/world.h"
+
 namespace zavtik::sandbox {
 
 struct NetworkConfig {
@@ -116,6 +118,8 @@ public:
     std::uint64_t nextId() { return ++ids_; }
     // Empty once the server is going away: callbacks held by the screen check it first.
     std::weak_ptr<int> token() const { return token_; }
+    // The world whose answer tape this network reads (interim).
+    const engine::World* world = nullptr;
 
 private:
     struct Job {

@@ -22,9 +22,10 @@ void SandboxNetworks::settle() {
         if (admob.settle() + fb.settle() + ravlo.settle() == 0) return;
 }
 
-SandboxNetworks& installSandboxAdNetworks() {
+SandboxNetworks& installSandboxAdNetworks(const engine::World& world) {
     static SandboxNetworks networks(loadSandboxConfig());
     networks.install();
+    networks.admob.server().world = networks.fb.server().world = networks.ravlo.server().world = &world;
     return networks;
 }
 

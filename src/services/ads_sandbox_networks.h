@@ -27,6 +27,6 @@ struct SandboxNetworks {
 
 // The process's networks, configured by loadSandboxConfig() at the first call and installed
 // as the current SDKs. Later calls return the same ones (and install them again).
-SandboxNetworks& installSandboxAdNetworks();
+SandboxNetworks& installSandboxAdNetworks(const engine::World& world);
 
 }  // namespace zavtik::sandbox

@@ -1,5 +1,7 @@
 #include "services/remote_config_http.h"
 
+#include "engine/core/world.h"
+
 #include "engine/core/answer_tape.h"
 
 #ifndef __EMSCRIPTEN__  // the browser fetches with its own fetch: remote_config_fetch_web.cpp
@@ -145,7 +147,7 @@ void HttpRemoteConfig::FetchConfigs(const UserAttributes& user, const AppAttribu
     }
     if (worker_.joinable()) worker_.join();  // the last one has handed over its outcome already
     fetching_ = true;
-    if (auto* tape = engine::answerTape(); tape && tape->replaying()) return;  // the answer is on the tape
+    if (auto* tape = (world ? world->findService<engine::AnswerTape>() : nullptr); tape && tape->replaying()) return;  // the answer is on the tape
     std::string body = attributeRecords(user, app).dump();
     worker_ = std::thread([this, body = std::move(body)] {
         Outcome out;
@@ -305,7 +307,7 @@ void HttpRemoteConfig::fallBackToCache(Outcome& out) const {
 
 void HttpRemoteConfig::Update() {
     std::vector<Outcome> done;
-    engine::AnswerTape* tape = engine::answerTape();
+    engine::AnswerTape* tape = (world ? world->findService<engine::AnswerTape>() : nullptr);
     if (tape && tape->replaying()) {
         for (const std::string& line : tape->due("remote-config")) {
             try {

@@ -48,10 +48,16 @@ inline constexpr const char* kRemoteConfigCacheName = "remote_config_cache.json"
 // The body sent with a fetch: {"user": {...}, "app": {...}}.
 nlohmann::json attributeRecords(const UserAttributes& user, const AppAttributes& app);
 
+}  // namespace zavtik
+namespace engine {
+class World;
+}
+namespace zavtik {
 class HttpRemoteConfig : public IRemoteConfig {
 public:
     explicit HttpRemoteConfig(RemoteConfigSettings settings);
-    ~HttpRemoteConfig() override;  // cancels a fetch in flight and waits for its thread to end
+    ~HttpRemoteConfig() override;
+    const engine::World* world = nullptr;  // whose answer tape it reads (interim)  // cancels a fetch in flight and waits for its thread to end
     HttpRemoteConfig(const HttpRemoteConfig&) = delete;
     HttpRemoteConfig& operator=(const HttpRemoteConfig&) = delete;
 

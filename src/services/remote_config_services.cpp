@@ -5,12 +5,18 @@
 
 #include "core/notifications.h"
 #include "core/remote_config.h"
+#include "engine/core/world.h"
 #include "engine/platform/user_data_dir.h"
 #include "services/notification_schedule.h"
 #include "services/remote_config_http.h"
 
 namespace zavtik {
 namespace {
+
+std::string dataDirOf(const engine::World& world) {
+    const auto* dir = world.findService<engine::DataDirectory>();
+    return dir ? dir->path : std::string();
+}
 
 struct DesktopRemoteServices {
     std::string override;  // the data dir override they were made under
@@ -32,16 +38,16 @@ DesktopRemoteServices& services() {
 
 }  // namespace
 
-void UseDesktopRemoteServices() {
+void UseDesktopRemoteServices(engine::World& world) {
     DesktopRemoteServices& s = services();
     // Scene reloads call this too: with the same override, nothing to look up again.
-    if (s.config && engine::userDataDirOverride() == s.override) {
+    if (s.config && dataDirOf(world) == s.override) {
         SetCurrentRemoteConfig(s.config.get());
         SetCurrentNotifications(s.notifications.get());
         return;
     }
-    const std::string dir = engine::userDataDir();
-    s.override = engine::userDataDirOverride();
+    const std::string dir = dataDirOf(world);
+    s.override = dataDirOf(world);
     if (!s.config || dir != s.dataDir) {
         if (s.config && &CurrentRemoteConfig() == s.config.get()) SetCurrentRemoteConfig(nullptr);
         if (s.notifications && &CurrentNotifications() == s.notifications.get()) SetCurrentNotifications(nullptr);
@@ -51,6 +57,7 @@ void UseDesktopRemoteServices() {
         s.config = std::make_unique<HttpRemoteConfig>(loadRemoteConfigSettings(defaultRemoteConfigSettingsFile(), dir));
         if (!dir.empty()) s.notifications = std::make_unique<FileNotificationSchedule>(dir + kNotificationScheduleName);
     }
+    s.config->world = &world;
     SetCurrentRemoteConfig(s.config.get());
     SetCurrentNotifications(s.notifications.get());
 }

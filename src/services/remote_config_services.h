@@ -6,8 +6,11 @@
 // Call from the main thread before the game scene's objects are enabled. Made once per
 // process and kept; made again only when the data dir has changed since (a test or a second
 // run with another --data-dir), waiting for a fetch still in flight of the old client.
+namespace engine {
+class World;
+}
 namespace zavtik {
 
-void UseDesktopRemoteServices();
+void UseDesktopRemoteServices(engine::World& world);
 
 }  // namespace zavtik

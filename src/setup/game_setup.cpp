@@ -14,40 +14,37 @@
 namespace zavtik {
 namespace {
 
-// Owns the game's service implementations for the life of the world and makes them the
-// current ones; haptic patterns advance with real time every frame.
-class GameServices : public engine::Subsystem {
+// Haptic patterns advance with real time, every frame.
+class HapticsClock : public engine::Subsystem {
 public:
-    explicit GameServices(bool withDevices) {
-        if (withDevices) {
-            haptics_ = std::make_unique<HapticsRumble>();
-            SetCurrentHaptics(haptics_.get());
-        }
-        SetCurrentAppServices(&appServices_);
-    }
-    ~GameServices() override {
-        if (haptics_) SetCurrentHaptics(nullptr);
-        SetCurrentAppServices(nullptr);
-    }
-    const char* name() const override { return "game services"; }
-    void animate(const engine::Time& time) override { CurrentHaptics().Update(time.unscaledDeltaTime); }
+    explicit HapticsClock(engine::World& world) : world_(world) {}
+    const char* name() const override { return "haptics clock"; }
+    void animate(const engine::Time& time) override { HapticsOf(world_).Update(time.unscaledDeltaTime); }
 
 private:
-    std::unique_ptr<HapticsRumble> haptics_;
-    AppServicesDesktop appServices_;
+    engine::World& world_;
 };
 
 }  // namespace
 
 void setupGame(engine::Runtime& runtime) {
-    // Gamepads rumble only in a real run; headless runs have no devices.
-    runtime.world().addSubsystem<GameServices>(!runtime.simulatedClock());
-    // The sandbox ad networks (configured from data/ads_sandbox.json and the environment)
-    // as the game's ad SDKs, in place before the scene's mediator asks them for ads.
-    sandbox::installSandboxAdNetworks();
-    // The remote settings client and the reminder schedule, under the run's data dir.
-    UseDesktopRemoteServices();
-    registerGameScene(runtime.world());
+    engine::World& world = runtime.world();
+    // The runtime has given the world its settings store, its data directory and, for a
+    // recorded or replayed session, the answer tape. The game adds, in this order (and they
+    // end in the reverse one):
+    // - the app's identity, store pages, URL opener and network check;
+    world.provide<IAppServices>(std::make_unique<AppServicesDesktop>());
+    // - gamepad rumble, in a real run only (headless runs have no devices; they get the
+    //   do-nothing stand-in on first use);
+    if (!runtime.simulatedClock()) world.provide<IHaptics>(std::make_unique<HapticsRumble>());
+    world.addSubsystem<HapticsClock>(world);
+    // - the sandbox ad networks (configured from data/ads_sandbox.json and the environment)
+    //   as the three ad SDKs, with the screen their full-screen ads show on;
+    sandbox::installSandboxAdNetworks(world);
+    // - the remote settings client and the reminder schedule, under the run's data dir;
+    UseDesktopRemoteServices(world);
+    // - and the game scene, whose recipe fills in the links between subsystems.
+    registerGameScene(world);
 }
 
 }  // namespace zavtik

@@ -38,7 +38,7 @@ engine::SceneObject& FlyCoin(const engine::Template& coinPrefab, engine::SceneOb
     engine::UiRect& rect = coin.require<engine::UiRect>();
     engine::tweens(w).scale(coin, glm::vec3(0.0f), kCoinPopSeconds).from().ease(engine::Ease::OutBack);
 
-    auto& rnd = engine::random();
+    auto& rnd = w.random();
     const float dx = rnd.range(-kCoinDrift, kCoinDrift);
     const float dy = rnd.range(-kCoinDrift, kCoinDrift);
     (void)rnd.range(-kCoinDrift, kCoinDrift);  // depth: the canvas is flat

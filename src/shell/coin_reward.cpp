@@ -8,13 +8,14 @@
 namespace zavtik {
 
 void UIManager::GetCoinButton() {
-    if (!ShellLinks::showRewardedAd) {
+    const auto& show = ShellLinksOf(world()).showRewardedAd;
+    if (!show) {
         engine::logError("UIManager: no link to the rewarded-ad service");
         return;
     }
-    ShellLinks::showRewardedAd(Task([] {
-        AudioManager::I()->PlaySound(SoundType::CoinUpSound);
-        UIManager::I()->AddCoins(kRewardCoins);
+    show(Task([w = &world()] {
+        AudioManager::I(*w)->PlaySound(SoundType::CoinUpSound);
+        UIManager::I(*w)->AddCoins(kRewardCoins);
     }));
 }
 

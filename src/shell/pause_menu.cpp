@@ -7,7 +7,7 @@
 namespace zavtik {
 
 void PauseMenu::onEnabled() {
-    shell_ = UIManager::I();
+    shell_ = UIManager::I(world());
     auto self = handleAs<PauseMenu>();
     if (auto* ui = shell_.get()) ui->OnGameStart.add(this, [self] {
             self->started_ = true;
@@ -75,7 +75,7 @@ void PauseMenu::onFocusChanged(bool focused) {
 }
 
 void PauseMenu::silenceRun() {
-    auto audio = AudioManager::I();
+    auto audio = AudioManager::I(world());
     auto* a = audio.get();
     if (!a) return;
     if (auto* s = a->sound.get()) s->stop();

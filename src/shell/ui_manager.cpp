@@ -13,25 +13,24 @@
 
 namespace zavtik {
 
-SingletonSlot<UIManager>& UIManager::slot() {
-    static SingletonSlot<UIManager> s("UIManager is null", true);
-    return s;
+SingletonSlot<UIManager>& UIManager::slot(engine::World& world) {
+    return world.serviceOr<SingletonSlot<UIManager>>("UIManager is null", true);
 }
 
-engine::Handle<UIManager> UIManager::I() { return slot().get(); }
+engine::Handle<UIManager> UIManager::I(engine::World& world) { return slot(world).get(); }
 
 void UIManager::onCreated() {
     engine::logInfo("UIManager");
-    if (!slot().claim(*this)) return;
+    if (!slot(world()).claim(*this)) return;
     Coin(Coin());
     homeLevelText->text = "Level " + std::to_string(Level());
     gamePlayLevelText->text = std::to_string(Level());
 }
 
-std::int32_t UIManager::Coin() const { return Saved::Coin.get(); }
+std::int32_t UIManager::Coin() const { return Saved::Coin.get(world()); }
 
 void UIManager::Coin(std::int32_t value) {
-    Saved::Coin.set(value);
+    Saved::Coin.set(world(), value);
     coinText->text = std::to_string(Coin());
 }
 
@@ -44,18 +43,18 @@ void UIManager::GamePlayCoin(std::int32_t value) {
 }
 
 std::int32_t UIManager::Level() const {
-    return ReadInRange(Saved::CurentLevel, 1, std::numeric_limits<std::int32_t>::max());
+    return ReadInRange(world(), Saved::CurentLevel, 1, std::numeric_limits<std::int32_t>::max());
 }
 
-void UIManager::Level(std::int32_t value) { Saved::CurentLevel.set(value); }
+void UIManager::Level(std::int32_t value) { Saved::CurentLevel.set(world(), value); }
 
 std::int32_t UIManager::BankRunCoins(bool raiseLevel) {
     const std::int32_t due = coin > bankedRunCoins ? coin - bankedRunCoins : 0;
     const std::int32_t total = SaturatingAdd(Coin(), due);
     if (raiseLevel)
-        engine::settings().setInts({{Saved::Coin.key, total}, {Saved::CurentLevel.key, SaturatingAdd(Level(), 1)}});
+        SettingsOf(world()).setInts({{Saved::Coin.key, total}, {Saved::CurentLevel.key, SaturatingAdd(Level(), 1)}});
     else if (due > 0)
-        Saved::Coin.set(total);
+        Saved::Coin.set(world(), total);
     bankedRunCoins += due;
     return due;
 }
@@ -90,11 +89,12 @@ engine::SceneObject& UIManager::GetPanel(DisplayPanel panelName) {
 
 void UIManager::ShopButton() {
     OnePanelON(DisplayPanel::ShopPanel);
-    if (!ShellLinks::selectedCharacter) {
+    const auto& selected = ShellLinksOf(world()).selectedCharacter;
+    if (!selected) {
         engine::logError("UIManager: no link to the shop's selected character");
         return;
     }
-    PlayerActive(ShellLinks::selectedCharacter());
+    PlayerActive(selected());
 }
 
 void UIManager::BackButton() { OnePanelOFF(DisplayPanel::ShopPanel); }
@@ -138,7 +138,7 @@ std::size_t characterCount(const std::string& s) {
 void UIManager::CheckUpdateAvialable(const std::string& remotVersionData) {
     const std::size_t length = characterCount(remotVersionData);
     engine::logInfo("remotVersionData:" + remotVersionData + " Length:" + std::to_string(length));
-    const std::string installed = CurrentAppServices().VersionName();
+    const std::string installed = AppServicesOf(world()).VersionName();
     const std::string& remote = length < 5 ? installed : remotVersionData;
     if (remote == installed) {
         UpdatePanel->setActive(false);
@@ -152,7 +152,7 @@ void UIManager::CheckUpdateAvialable(const std::string& remotVersionData) {
 }
 
 void UIManager::UpdateButton() {
-    IAppServices& app = CurrentAppServices();
+    IAppServices& app = AppServicesOf(world());
     app.OpenUrl(app.StoreBaseUrl() + "?id=" + app.PackageId());
 }
 

@@ -23,7 +23,8 @@ public:
     using TextRef = engine::Handle<engine::Text>;
 
     // The registered shell; logs "UIManager is null" (error) and gives an empty handle when none.
-    static engine::Handle<UIManager> I();
+    // The world's registered UIManager; see core/singleton.h.
+    static engine::Handle<UIManager> I(engine::World& world);
 
     // --- fields, in declaration order
     std::vector<ObjectRef> shopPlayerObjs;  // shop previews by character number
@@ -98,7 +99,7 @@ protected:
     void onCreated() override;
 
 private:
-    static SingletonSlot<UIManager>& slot();
+    static SingletonSlot<UIManager>& slot(engine::World& world);
 };
 
 }  // namespace zavtik

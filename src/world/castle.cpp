@@ -17,11 +17,11 @@ engine::Routine Castel::CrackerFire() {
     }
     while (remaining_ >= 0.0f) {
         const int count = static_cast<int>(crackers.size());
-        const int i = engine::random().range(0, count);
+        const int i = world().random().range(0, count);
         auto& firework = world().instantiate(crackers.at(static_cast<std::size_t>(i)));
-        if (AudioManager::I()->Sound() == 1) audioSource->playOneShot(crackersSound.at(static_cast<std::size_t>(i)));
-        const float a = engine::random().range(-7.0f, 7.0f);
-        const float b = engine::random().range(10.0f, 16.0f);
+        if (AudioManager::I(world())->Sound() == 1) audioSource->playOneShot(crackersSound.at(static_cast<std::size_t>(i)));
+        const float a = world().random().range(-7.0f, 7.0f);
+        const float b = world().random().range(10.0f, 16.0f);
         firework.setPosition({a, b, object().position().z + 3.0f});
         remaining_ -= world().time().deltaTime;
         for (double left = kBurstPause; left > 1e-6; left -= PauseMenu::RunSeconds(world())) co_await engine::nextFrame();

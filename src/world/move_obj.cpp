@@ -33,7 +33,7 @@ void MoveObj::onFirstFrame() {
 }
 
 void MoveObj::SpikeBlead() {
-    if (engine::random().range(0, 10) % 2 == 1)
+    if (world().random().range(0, 10) % 2 == 1)
         MoveLeft();
     else
         MoveRight();
@@ -54,7 +54,7 @@ void MoveObj::MoveLeft() {
 }
 
 void MoveObj::SpikeBall() {
-    if (engine::random().range(0, 10) % 2 == 1)
+    if (world().random().range(0, 10) % 2 == 1)
         Left_RotateSpikeBall();
     else
         Right_RotateSpikeBall();

@@ -16,13 +16,13 @@ void PlatformObstacleGenreater::onFirstFrame() {
     const auto groups = static_cast<int>(data.obstacleTypeDatas.size());
     const std::string file = dataPath(resourceFile(path));
     if (groups == 0) throw std::out_of_range(path + " has no obstacle groups (" + file + ": obstacleTypeDatas is empty)");
-    const int g = engine::random().range(0, groups);
+    const int g = world().random().range(0, groups);
     auto& group = data.obstacleTypeDatas[static_cast<std::size_t>(g)];
     const auto count = static_cast<int>(group.platforms.size());
     if (count == 0)
         throw std::out_of_range(path + ": obstacle group " + std::to_string(g) + " is empty (" + file +
                                 ": obstacleTypeDatas[" + std::to_string(g) + "].platforms)");
-    const int k = engine::random().range(0, count);
+    const int k = world().random().range(0, count);
     world().instantiate(group.platforms[static_cast<std::size_t>(k)], &object());
     clearCoins(world(), glm::vec3(0.0f), kClearRadius);
 }

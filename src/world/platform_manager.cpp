@@ -21,7 +21,7 @@ void clearCoins(engine::World& world, glm::vec3 centre, float radius) {
 }
 
 void PlatformManager::onEnabled() {
-    const std::int32_t level = UIManager::I()->Level();
+    const std::int32_t level = UIManager::I(world())->Level();
     if (level < 9) {
         if (level < 1 || static_cast<std::size_t>(level) > levelPrefab.size())
             throw std::out_of_range("level " + std::to_string(level) + " has no entry in levelPrefab (" +
@@ -41,7 +41,7 @@ void PlatformManager::PFInstantiate(engine::Handle<engine::SceneObject> point, s
                                 std::to_string(kMaxLevelPieces));
     auto& w = world();
     while (size > 0) {
-        const int i = engine::random().range(1, static_cast<int>(platforms.size()));
+        const int i = world().random().range(1, static_cast<int>(platforms.size()));
         if (static_cast<std::size_t>(i) >= platforms.size())
             throw std::out_of_range("platforms holds " + std::to_string(platforms.size()) +
                                     " entries: no middle piece to pick");

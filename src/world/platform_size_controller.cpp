@@ -6,7 +6,7 @@ namespace zavtik {
 
 void PlatformSizeController::onCreated() {
     for (auto& s : platforms) s->setActive(false);
-    const int a = engine::random().range(0, static_cast<int>(platforms.size()));
+    const int a = world().random().range(0, static_cast<int>(platforms.size()));
     for (int i = 0; i <= a; ++i) platforms.at(static_cast<std::size_t>(i))->setActive(true);
     auto& last = *platforms.at(static_cast<std::size_t>(a));
     auto* root = last.parent();
@@ -27,8 +27,8 @@ void PlatformSizeController::CoinActtive(std::int32_t startIndex) {
     const auto count = static_cast<std::int64_t>(platforms.size());
     std::int64_t i = startIndex;
     while (true) {
-        const int lane = engine::random().range(0, 3);
-        const int extra = engine::random().range(0, 3);
+        const int lane = world().random().range(0, 3);
+        const int extra = world().random().range(0, 3);
         for (int j = 0; j < kRunLength; ++j, ++i) {
             if (i >= count) return;
             showLane(*platforms.at(static_cast<std::size_t>(i)), lane, extra);
@@ -37,8 +37,8 @@ void PlatformSizeController::CoinActtive(std::int32_t startIndex) {
 }
 
 void PlatformSizeController::CoinActtive() {
-    const int lane = engine::random().range(0, 3);
-    const int extra = engine::random().range(0, 3);
+    const int lane = world().random().range(0, 3);
+    const int extra = world().random().range(0, 3);
     for (auto& s : platforms) showLane(*s, lane, extra);
 }
 

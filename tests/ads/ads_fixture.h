@@ -87,11 +87,12 @@ struct AdsWorld : ShellHarness {
 
     explicit AdsWorld(zavtik::sandbox::SandboxConfig config = all(instant()), bool load = true, bool isTest = false)
         : nets(config), testGame(isTest) {
-        zavtik::SetCurrentAppServices(&app);
         zavtik::sandbox::SetAdScreen(&screen);
         zavtik::RavloADS::ResetSlots();
         nets.install();
         world = std::make_unique<engine::World>();
+        equip(*world);
+        world->services().lend<zavtik::IAppServices>(app);
         addTweens(*world);
         world->registerScene(0, [this](engine::World& w) { build(w); });
         if (load) {
@@ -103,7 +104,6 @@ struct AdsWorld : ShellHarness {
         world.reset();
         nets.uninstall();
         zavtik::sandbox::SetAdScreen(nullptr);
-        zavtik::SetCurrentAppServices(nullptr);
         zavtik::RavloADS::ResetSlots();
     }
     static zavtik::sandbox::SandboxConfig all(zavtik::sandbox::NetworkConfig c) { return {c, c, c}; }
@@ -129,7 +129,7 @@ struct AdsWorld : ShellHarness {
         });
     }
 
-    zavtik::ADSManager& ads() const { return *zavtik::ADSManager::I(); }
+    zavtik::ADSManager& ads() const { return *zavtik::ADSManager::I(*world); }
     zavtik::RavloADS& ravlo() const { return *ads().ravloADS; }
     void frames(int n) {
         for (int i = 0; i < n; ++i) world->frame(kDt);

@@ -29,8 +29,8 @@ struct AudioFixture : ::testing::Test {
     zavtik::RecordingHaptics haptics;
 
     AudioFixture() {
-        engine::setSettings(store.get());
-        zavtik::SetCurrentHaptics(&haptics);
+        w.services().lend(*store);
+        w.services().lend<zavtik::IHaptics>(haptics);
         w.addSubsystem<engine::AudioSystem>();
         w.build([&] {
             auto& o = w.create("AudioManager");
@@ -55,10 +55,6 @@ struct AudioFixture : ::testing::Test {
                           {SoundType::DeathSound, tone(0.3f), 1.0f, 1.0f}};
         });
         w.frame(1 / 60.f);
-    }
-    ~AudioFixture() override {
-        zavtik::SetCurrentHaptics(nullptr);
-        engine::setSettings(nullptr);
     }
     std::string icon(engine::Button* btn) { return btn->object().child(0).require<engine::Image>().sprite; }
 };
@@ -115,7 +111,8 @@ TEST_F(AudioFixture, VibrationFollowsItsSwitch) {
 }
 
 TEST(AudioManagerSingleton, MissingManagerLogsAtNormalLevel) {
+    engine::World w;
     engine::LogCapture cap;
-    EXPECT_FALSE(AudioManager::I().alive());
+    EXPECT_FALSE(AudioManager::I(w).alive());
     EXPECT_EQ(cap.count(engine::LogLevel::Info, "AudioManager is Null"), 1);
 }

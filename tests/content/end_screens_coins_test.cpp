@@ -16,23 +16,23 @@ TEST(CoinReward, PaysFiveHundredOnceWhenTheRewardArrives) {
     g.launch();
     ASSERT_TRUE(g.click("ShopButton"));
     // Settings that name no network: the request is held and nothing is shown.
-    zavtik::ADSManager::I()->SetCurentADSource(zavtik::ADSource::None, false, zavtik::FirstADShow::Fb);
+    zavtik::ADSManager::I(*g.world)->SetCurentADSource(zavtik::ADSource::None, false, zavtik::FirstADShow::Fb);
     ASSERT_TRUE(g.click("GetCoinButton"));
     g.frames(3);
-    EXPECT_EQ(UIManager::I()->Coin(), 20);  // no reward reported, nothing paid
-    EXPECT_FALSE(zavtik::AudioManager::I()->sound->isPlaying());
-    zavtik::ADSManager::I()->isRewarded = true;
+    EXPECT_EQ(UIManager::I(*g.world)->Coin(), 20);  // no reward reported, nothing paid
+    EXPECT_FALSE(zavtik::AudioManager::I(*g.world)->sound->isPlaying());
+    zavtik::ADSManager::I(*g.world)->isRewarded = true;
     g.frames(1);
-    EXPECT_EQ(UIManager::I()->Coin(), 520);
+    EXPECT_EQ(UIManager::I(*g.world)->Coin(), 520);
     EXPECT_EQ(g.get<engine::Text>("coinText").text, "520");
-    EXPECT_TRUE(zavtik::AudioManager::I()->sound->isPlaying());  // the coin sound
+    EXPECT_TRUE(zavtik::AudioManager::I(*g.world)->sound->isPlaying());  // the coin sound
     g.frames(3);
-    EXPECT_EQ(UIManager::I()->Coin(), 520);
+    EXPECT_EQ(UIManager::I(*g.world)->Coin(), 520);
 }
 
 TEST(CoinFlyEffect, TenCoinsOverTenFramesAndACallbackAsEachLands) {
     GameFixture g;
-    UIManager& ui = *UIManager::I();
+    UIManager& ui = *UIManager::I(*g.world);
     int landed = 0;
     auto count = [&] { return static_cast<int>(g.obj("coinParent").childCount()); };
     ui.startRoutine(ui.CoinEffect(zavtik::Task([&] { ++landed; })));

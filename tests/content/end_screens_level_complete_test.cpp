@@ -28,19 +28,19 @@ int flyingCoins(GameFixture& g) {
 zavtik::LevelCompletePanel& panel(const GameFixture& g) { return g.get<zavtik::LevelCompletePanel>("LevelCompletePanel"); }
 
 // The end of a run as the runner leaves it: run coins counted, the coin panel back, the panel shown.
-void complete(int runCoins) {
-    UIManager::I()->GamePlayCoin(runCoins);
-    UIManager::I()->coinPanel->setActive(true);
-    UIManager::I()->PanelON(DisplayPanel::LevelCompletePanel);
+void complete(GameFixture& g, int runCoins) {
+    UIManager::I(*g.world)->GamePlayCoin(runCoins);
+    UIManager::I(*g.world)->coinPanel->setActive(true);
+    UIManager::I(*g.world)->PanelON(DisplayPanel::LevelCompletePanel);
 }
 
-void grantReward() {
-    zavtik::ADSManager::I()->isRewarded = true;
+void grantReward(GameFixture& g) {
+    zavtik::ADSManager::I(*g.world)->isRewarded = true;
 }
 
 // Settings of this launch that name no network: a reward request is held, nothing is shown.
-void settingsWithNoSource() {
-    zavtik::ADSManager::I()->SetCurentADSource(zavtik::ADSource::None, false, zavtik::FirstADShow::Fb);
+void settingsWithNoSource(GameFixture& g) {
+    zavtik::ADSManager::I(*g.world)->SetCurentADSource(zavtik::ADSource::None, false, zavtik::FirstADShow::Fb);
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ TEST(LevelComplete, ThePayoutIsBankedAtOnceAndTheTextCountsUpOneLandingCoinAtATi
     GameFixture g(false);
     g.store->setInt("Coin", 100);
     g.launch();
-    complete(5);
+    complete(g, 5);
     EXPECT_EQ(g.store->getInt("Coin", 0), 105);
     EXPECT_EQ(g.get<engine::Text>("coinText").text, "100");
     EXPECT_EQ(g.get<engine::Text>("yourEarnedCoinText").text, "5");
@@ -75,10 +75,10 @@ TEST(LevelComplete, ThePayoutIsBankedAtOnceAndTheTextCountsUpOneLandingCoinAtATi
     EXPECT_EQ(landings, 5);
     EXPECT_GE(firstLanding, 74);
     EXPECT_LE(firstLanding, 78);
-    EXPECT_EQ(UIManager::I()->Coin(), 105);
+    EXPECT_EQ(UIManager::I(*g.world)->Coin(), 105);
     EXPECT_EQ(g.get<engine::Text>("coinText").text, "105");
     // The coins stay where they landed, on the counter.
-    engine::Rect counter = UIManager::I()->target->canvasRect();
+    engine::Rect counter = UIManager::I(*g.world)->target->canvasRect();
     for (auto* img : g.obj("coinSpawn").getAllInChildren<engine::Image>()) {
         glm::vec2 c = img->object().require<engine::UiRect>().canvasRect().center();
         EXPECT_NEAR(c.x, counter.center().x, 1.0f);
@@ -88,10 +88,10 @@ TEST(LevelComplete, ThePayoutIsBankedAtOnceAndTheTextCountsUpOneLandingCoinAtATi
 
 TEST(LevelComplete, ARunWithoutCoinsFliesNone) {
     GameFixture g;
-    complete(0);
+    complete(g, 0);
     g.seconds(2);
     EXPECT_EQ(flyingCoins(g), 0);
-    EXPECT_EQ(UIManager::I()->Coin(), 0);
+    EXPECT_EQ(UIManager::I(*g.world)->Coin(), 0);
 }
 
 TEST(LevelComplete, ProgressGrowsTwentyPointsAPointPerFrameThenShowsTheWayOn) {
@@ -99,7 +99,7 @@ TEST(LevelComplete, ProgressGrowsTwentyPointsAPointPerFrameThenShowsTheWayOn) {
     g.store->setInt("CurentPlayerIndex", 3);
     g.store->setInt("CurentOpenPercentage", 40);
     g.launch();
-    complete(0);
+    complete(g, 0);
     auto& fill = g.obj("character3").child(0).require<engine::Image>();
     EXPECT_TRUE(g.obj("character3").activeSelf());
     EXPECT_FALSE(g.obj("character2").activeSelf());
@@ -124,7 +124,7 @@ TEST(LevelComplete, AtHundredTheOfferShowsAndTheNextCharacterIsDrawn) {
     g.store->setInt("CurentPlayerIndex", 2);
     g.store->setInt("CurentOpenPercentage", 80);
     g.launch();
-    complete(0);
+    complete(g, 0);
     g.frames(25);
     EXPECT_TRUE(g.obj("getPlayerButtons").activeSelf());
     EXPECT_FALSE(g.obj("nextLevelButtons").activeSelf());
@@ -165,7 +165,7 @@ TEST(LevelComplete, TheOfferIsChosenAmongLockedCharactersOrNoneIsLeft) {
         if (c.indexKnown) g.store->setInt("CurentPlayerIndex", c.index);
         g.store->setInt("CurentOpenPercentage", c.percent);
         g.launch();
-        complete(0);
+        complete(g, 0);
         if (c.expectNextAtOnce) {
             EXPECT_TRUE(g.obj("nextLevelButtons").activeSelf());
             EXPECT_FALSE(g.obj("rayImage").activeSelf());
@@ -176,7 +176,7 @@ TEST(LevelComplete, TheOfferIsChosenAmongLockedCharactersOrNoneIsLeft) {
             EXPECT_EQ(index, c.expectIndex);
         } else {
             ASSERT_TRUE(index >= 0 && index < 10) << index;
-            EXPECT_FALSE(ShopManager::I()->GetItem(index).Status());
+            EXPECT_FALSE(ShopManager::I(*g.world)->GetItem(index).Status());
             EXPECT_TRUE(g.obj(("character" + std::to_string(index)).c_str()).activeSelf());
         }
         EXPECT_EQ(g.store->getInt("CurentOpenPercentage", -1), c.expectPercent);
@@ -194,21 +194,21 @@ TEST(LevelComplete, TheRewardedUnlockUnlocksSelectsAndReloadsWithoutTouchingCoin
     g.store->setInt("CurentOpenPercentage", 80);
     g.store->setInt("Coin", 300);
     g.launch();
-    complete(0);
+    complete(g, 0);
     g.frames(25);
     const auto loads = g.world->sceneLoads();
-    settingsWithNoSource();
+    settingsWithNoSource(g);
     ASSERT_TRUE(g.click("GetPlayerButton"));
     g.frames(2);
     EXPECT_EQ(g.world->sceneLoads(), loads);  // no reward, no unlock: the player stays
     EXPECT_EQ(g.store->getInt("Item7", 0), 0);
-    grantReward();
+    grantReward(g);
     g.frames(1);
     EXPECT_EQ(g.world->sceneLoads(), loads + 1);
     EXPECT_EQ(g.store->getInt("Item7", 0), 1);
-    EXPECT_EQ(ShopManager::I()->CurentPlayer(), 7);
-    EXPECT_EQ(UIManager::I()->Coin(), 300);
-    EXPECT_EQ(ShopManager::I()->UnlockCoinValue(), 500);
+    EXPECT_EQ(ShopManager::I(*g.world)->CurentPlayer(), 7);
+    EXPECT_EQ(UIManager::I(*g.world)->Coin(), 300);
+    EXPECT_EQ(ShopManager::I(*g.world)->UnlockCoinValue(), 500);
     EXPECT_FALSE(g.obj("LevelCompletePanel").activeSelf());
 }
 
@@ -219,13 +219,13 @@ TEST(LevelComplete, TheDoubledPayoutFliesTenCoinsWorthATenthOfTwiceTheRun) {
     for (auto c : cases) {
         SCOPED_TRACE(c.runCoins);
         GameFixture g;
-        complete(c.runCoins);
-        settingsWithNoSource();
+        complete(g, c.runCoins);
+        settingsWithNoSource(g);
         ASSERT_TRUE(g.click("Collect2XButton"));
-        grantReward();
+        grantReward(g);
         g.seconds(3);
         EXPECT_EQ(flyingCoins(g), c.runCoins + 10);
-        EXPECT_EQ(UIManager::I()->Coin(), c.runCoins + c.bonus);
+        EXPECT_EQ(UIManager::I(*g.world)->Coin(), c.runCoins + c.bonus);
     }
 }
 
@@ -242,11 +242,11 @@ TEST(LevelComplete, LeavingAtAnyFrameOfTheCountUpKeepsTheWholePayout) {
         g.store->setInt("Coin", 40);
         g.store->setInt("CurentPlayerIndex", 3);
         g.launch();
-        complete(26);
-        settingsWithNoSource();
+        complete(g, 26);
+        settingsWithNoSource(g);
         if (c.doubled) {
             ASSERT_TRUE(g.click("Collect2XButton"));
-            grantReward();
+            grantReward(g);
         }
         int shown = 0;
         while (!g.obj("nextLevelButtons").activeInHierarchy() && shown < 100) {
@@ -258,11 +258,11 @@ TEST(LevelComplete, LeavingAtAnyFrameOfTheCountUpKeepsTheWholePayout) {
         ASSERT_TRUE(g.click("NextLevel"));
         g.frames(1);  // the reload comes at the end of this frame
         const int expected = 40 + 26 + (c.doubled ? 50 : 0);
-        EXPECT_EQ(UIManager::I()->Coin(), expected);
+        EXPECT_EQ(UIManager::I(*g.world)->Coin(), expected);
         g.seconds(3);
-        EXPECT_EQ(UIManager::I()->Coin(), expected);
+        EXPECT_EQ(UIManager::I(*g.world)->Coin(), expected);
         g.launch();  // and after a restart
-        EXPECT_EQ(UIManager::I()->Coin(), expected);
+        EXPECT_EQ(UIManager::I(*g.world)->Coin(), expected);
     }
 }
 
@@ -270,19 +270,19 @@ TEST(LevelComplete, LeavingAtAnyFrameOfTheCountUpKeepsTheWholePayout) {
 // for a second tap made while the first video was pending pays nothing.
 TEST(LevelComplete, TheDoubledPayoutIsGrantedOnceAndItsControlGoes) {
     GameFixture g;
-    complete(26);
-    settingsWithNoSource();
+    complete(g, 26);
+    settingsWithNoSource(g);
     ASSERT_TRUE(g.click("Collect2XButton"));
     ASSERT_TRUE(g.click("Collect2XButton"));  // a second tap while the first video is pending
-    grantReward();
+    grantReward(g);
     g.frames(1);
-    EXPECT_EQ(UIManager::I()->Coin(), 26 + 50);  // banked at once, in the store
+    EXPECT_EQ(UIManager::I(*g.world)->Coin(), 26 + 50);  // banked at once, in the store
     EXPECT_FALSE(g.obj("Collect2XButton").activeSelf());
     EXPECT_FALSE(g.click("Collect2XButton"));
     panel(g).Collect2XButton();  // even called directly: nothing more
-    grantReward();
+    grantReward(g);
     g.seconds(3);
-    EXPECT_EQ(UIManager::I()->Coin(), 26 + 50);
+    EXPECT_EQ(UIManager::I(*g.world)->Coin(), 26 + 50);
     EXPECT_EQ(g.get<engine::Text>("coinText").text, "76");
 }
 
@@ -290,15 +290,15 @@ TEST(GameOver, TheRunsCoinsAreShownButNotBanked) {
     GameFixture g(false);
     g.store->setInt("Coin", 40);
     g.launch();
-    UIManager::I()->GamePlayCoin(6);
-    UIManager::I()->PanelON(DisplayPanel::GameOverPanel);
+    UIManager::I(*g.world)->GamePlayCoin(6);
+    UIManager::I(*g.world)->PanelON(DisplayPanel::GameOverPanel);
     g.seconds(2);
     EXPECT_EQ(g.get<engine::Text>("yourCollectedCoinText").text, "6");
     EXPECT_EQ(flyingCoins(g), 0);
-    EXPECT_EQ(UIManager::I()->Coin(), 40);
+    EXPECT_EQ(UIManager::I(*g.world)->Coin(), 40);
     const auto loads = g.world->sceneLoads();
     ASSERT_TRUE(g.click("RestartGame"));
     g.frames(1);
     EXPECT_EQ(g.world->sceneLoads(), loads + 1);
-    EXPECT_EQ(UIManager::I()->Coin(), 40);
+    EXPECT_EQ(UIManager::I(*g.world)->Coin(), 40);
 }

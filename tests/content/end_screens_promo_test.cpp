@@ -10,8 +10,9 @@ using test::GameFixture;
 TEST(CrossPromotion, TheFanOpensThePanelWhoseCardsOpenTheSisterGamesPages) {
     engine::LogCapture cap;
     zavtik::RecordingAppServices app;
-    zavtik::SetCurrentAppServices(&app);
-    GameFixture g;
+    GameFixture g(false);
+    g.app = &app;
+    g.launch();
     ASSERT_TRUE(g.click("SettingButton"));
     g.seconds(0.5);
     EXPECT_FLOAT_EQ(g.get<engine::UiRect>("MoreGames").anchoredPosition.y, -330.0f);  // third in the fan
@@ -27,7 +28,6 @@ TEST(CrossPromotion, TheFanOpensThePanelWhoseCardsOpenTheSisterGamesPages) {
     ASSERT_TRUE(g.click("CloseMoreGames"));
     EXPECT_FALSE(g.obj("moreGamePanel").activeSelf());
     EXPECT_EQ(cap.count("Banner:curentBannderAds=Null"), 2);
-    zavtik::SetCurrentAppServices(nullptr);
 }
 
 TEST(CrossPromotion, ATapOnTheScrollbarSnapsItToTheSecondGameAndBack) {

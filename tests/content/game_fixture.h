@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "content/game_scene.h"
+#include "core/app_services.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
 #include "engine/store/settings_store.h"
@@ -17,25 +18,30 @@ namespace test {
 
 struct GameFixture : ShellHarness {
     std::unique_ptr<engine::World> world;
-    zavtik::sandbox::SandboxNetworks& adNetworks = zavtik::sandbox::installSandboxAdNetworks();
+    zavtik::sandbox::SandboxNetworks* nets = nullptr;
+    zavtik::IAppServices* app = nullptr;  // lent to each world when set
 
     explicit GameFixture(bool load = true) {
         if (load) launch();
     }
     ~GameFixture() {
         world.reset();
-        adNetworks.uninstall();
+        if (nets) nets->uninstall();
     }
     // A fresh process start on the same store.
     void launch() {
         world.reset();
         world = std::make_unique<engine::World>();
+        equip(*world);
+        if (app) world->services().lend<zavtik::IAppServices>(*app);
+        nets = &zavtik::sandbox::installSandboxAdNetworks(*world);
         addUiSystem(*world);
         addTweens(*world);
         world->addSubsystem<engine::AudioSystem>();
         zavtik::registerGameScene(*world);
         world->loadSceneNow(zavtik::kGameSceneIndex);
     }
+    zavtik::sandbox::SandboxNetworks& adNetworks() { return *nets; }
     void frames(int n, float dt = 1.0f / 60.0f) {
         for (int i = 0; i < n; ++i) world->frame(dt);
     }

@@ -26,11 +26,11 @@ TEST(GameShell, FirstStartShowsDefaultsAndTheHomePanel) {
 
 TEST(GameShell, SavedValuesShowAfterTheNextLoadOnly) {
     GameFixture g;
-    UIManager::I()->Coin(120);
+    UIManager::I(*g.world)->Coin(120);
     EXPECT_EQ(g.get<engine::Text>("coinText").text, "120");
-    UIManager::I()->Level(4);
+    UIManager::I(*g.world)->Level(4);
     EXPECT_EQ(g.get<engine::Text>("homeLevelText").text, "Level 1");
-    UIManager::I()->RestartGame();
+    UIManager::I(*g.world)->RestartGame();
     g.frames(1);  // the reload happens at the end of the frame
     EXPECT_EQ(g.get<engine::Text>("homeLevelText").text, "Level 4");
     EXPECT_EQ(g.get<engine::Text>("gamePlayLevelText").text, "4");
@@ -39,32 +39,32 @@ TEST(GameShell, SavedValuesShowAfterTheNextLoadOnly) {
 
 TEST(GameShell, RunCoinsGoToTheThreeRunTextsOnly) {
     GameFixture g;
-    UIManager::I()->GamePlayCoin(7);
+    UIManager::I(*g.world)->GamePlayCoin(7);
     for (auto* name : {"gamePlayCoinText", "yourEarnedCoinText", "yourCollectedCoinText"})
         EXPECT_EQ(g.get<engine::Text>(name).text, "7") << name;
-    EXPECT_EQ(UIManager::I()->Coin(), 0);
-    UIManager::I()->RestartGame();
+    EXPECT_EQ(UIManager::I(*g.world)->Coin(), 0);
+    UIManager::I(*g.world)->RestartGame();
     g.frames(1);
-    EXPECT_EQ(UIManager::I()->GamePlayCoin(), 0);
+    EXPECT_EQ(UIManager::I(*g.world)->GamePlayCoin(), 0);
 }
 
 TEST(GameShell, PlayControlHidesTheCoinPanelAndRaisesGameStart) {
     GameFixture g;
     int started = 0;
-    UIManager::I()->OnGameStart.add(&started, [&] { ++started; });
+    UIManager::I(*g.world)->OnGameStart.add(&started, [&] { ++started; });
     ASSERT_TRUE(g.click("StartGame"));
     EXPECT_FALSE(g.obj("coinPanel").activeSelf());
     EXPECT_TRUE(g.obj("GamePlayPanel").activeInHierarchy());
     EXPECT_FALSE(g.obj("HomePanel").activeInHierarchy());
     EXPECT_EQ(started, 1);
-    UIManager::I()->OnGameStart.remove(&started);
-    UIManager::I()->StartGame();  // no subscriber: only the coin panel
+    UIManager::I(*g.world)->OnGameStart.remove(&started);
+    UIManager::I(*g.world)->StartGame();  // no subscriber: only the coin panel
     EXPECT_EQ(started, 1);
 }
 
 TEST(GameShell, PanelsSwitchAndBadNumbersFailAfterHidingAll) {
     GameFixture g;
-    auto ui = UIManager::I();
+    auto ui = UIManager::I(*g.world);
     ui->PanelON(DisplayPanel::GameOverPanel);
     EXPECT_TRUE(g.obj("GameOverPanel").activeSelf());
     EXPECT_FALSE(g.obj("HomePanel").activeSelf());
@@ -112,17 +112,17 @@ TEST(GameShell, SettingsFanOpensDownwardsAndClosesButtonByButton) {
 
     // A fan whose buttons differ is inverted button by button.
     g.obj("vaibrateButton").setActive(true);
-    UIManager::I()->SettingButton();
+    UIManager::I(*g.world)->SettingButton();
     EXPECT_TRUE(g.obj("soundButton").activeSelf());
     EXPECT_FALSE(g.obj("vaibrateButton").activeSelf());
 }
 
 TEST(GameShell, ColorButtonCallsTheAssignedCallbackOnly) {
     GameFixture g;
-    UIManager::I()->ColorButton();  // nothing assigned: nothing happens
+    UIManager::I(*g.world)->ColorButton();  // nothing assigned: nothing happens
     int a = 0, b = 0;
-    UIManager::I()->ChangePlayerColor = [&] { ++a; };
-    UIManager::I()->ChangePlayerColor = [&] { ++b; };  // assigned, not added
+    UIManager::I(*g.world)->ChangePlayerColor = [&] { ++a; };
+    UIManager::I(*g.world)->ChangePlayerColor = [&] { ++b; };  // assigned, not added
     ASSERT_TRUE(g.click("ColorButton"));
     EXPECT_EQ(a, 0);
     EXPECT_EQ(b, 1);
@@ -130,21 +130,21 @@ TEST(GameShell, ColorButtonCallsTheAssignedCallbackOnly) {
 
 TEST(GameShell, ASecondShellDestroysItselfAndTheFirstStays) {
     GameFixture g;
-    auto first = UIManager::I();
+    auto first = UIManager::I(*g.world);
     auto& extra = g.world->create("extraShell");
     auto extraHandle = extra.handle();
     extra.add<UIManager>();
     EXPECT_FALSE(extraHandle.alive());
-    EXPECT_EQ(UIManager::I().get(), first.get());
+    EXPECT_EQ(UIManager::I(*g.world).get(), first.get());
 }
 
 TEST(GameShell, TheShellOfAReloadedSceneRegistersAfresh) {
     GameFixture g;
-    auto before = UIManager::I();
-    UIManager::I()->RestartGame();
+    auto before = UIManager::I(*g.world);
+    UIManager::I(*g.world)->RestartGame();
     g.frames(1);
     EXPECT_FALSE(before.alive());
-    auto after = UIManager::I();
+    auto after = UIManager::I(*g.world);
     ASSERT_TRUE(after.alive());
     EXPECT_NE(after.get(), nullptr);
 }
@@ -154,11 +154,11 @@ TEST(Toast, StaysUpThenShrinksAwayAndANewMessageRestartsIt) {
     auto& box = g.obj("messageBox");
     auto& text = g.get<engine::Text>("messageText");
     EXPECT_FALSE(box.activeSelf());
-    UIManager::I()->ShowMessage("first", {0, -100, 0});
+    UIManager::I(*g.world)->ShowMessage("first", {0, -100, 0});
     EXPECT_TRUE(box.activeSelf());
     EXPECT_EQ(text.text, "first");
     g.seconds(1.0);
-    UIManager::I()->ShowMessage("You have not enough coin ", {0, 0, 0});
+    UIManager::I(*g.world)->ShowMessage("You have not enough coin ", {0, 0, 0});
     EXPECT_EQ(text.text, "You have not enough coin ");
     g.seconds(1.4);
     EXPECT_TRUE(box.activeSelf());
@@ -173,11 +173,11 @@ TEST(Toast, StaysUpThenShrinksAwayAndANewMessageRestartsIt) {
 TEST(Toast, AMessageDuringTheShrinkGrowsTheBoxBackAndKeepsItUp) {
     GameFixture g;
     auto& box = g.obj("messageBox");
-    UIManager::I()->ShowMessage("one", {});
+    UIManager::I(*g.world)->ShowMessage("one", {});
     g.seconds(1.6);  // 0.1 s into the shrink
     float shrunk = box.localScale().x;
     ASSERT_LT(shrunk, 1.0f);
-    UIManager::I()->ShowMessage("two", {});
+    UIManager::I(*g.world)->ShowMessage("two", {});
     g.seconds(0.3);  // the old shrink's completion would have hidden the box by now
     EXPECT_TRUE(box.activeSelf());
     EXPECT_NEAR(box.localScale().x, 1.0f, 1e-4);
@@ -191,7 +191,7 @@ TEST(Toast, IsUpForExactlyOnePointSevenFiveSecondsAtEveryFrameRate) {
         GameFixture g;
         g.frames(7, 1.0f / static_cast<float>(fps));  // some time has passed since the start
         auto& box = g.obj("messageBox");
-        UIManager::I()->ShowMessage("hello", {});
+        UIManager::I(*g.world)->ShowMessage("hello", {});
         int up = 0;
         while (box.activeSelf() && up < 10 * fps) {
             g.frames(1, 1.0f / static_cast<float>(fps));

@@ -19,8 +19,8 @@ struct JuiceWorld : RunnerWorld {
     engine::UiRect* counter = nullptr;
     engine::Text* counterText = nullptr;
     explicit JuiceWorld(bool reduced) {
-        zavtik::Saved::ReducedMotion.set(reduced ? 1 : 0);
         auto& w = *world;
+        zavtik::Saved::ReducedMotion.set(w, reduced ? 1 : 0);
         auto& canvas = w.create("Canvas");
         canvas.add<engine::Canvas>();
         canvas.add<engine::UiRect>().stretch();
@@ -28,7 +28,7 @@ struct JuiceWorld : RunnerWorld {
         flash->color.a = 0;
         auto& pill = w.create("runCoins", &canvas);
         counter = &pill.add<engine::UiRect>();
-        counterText = &zavtik::UIManager::I()->gamePlayCoinText.get()->object().require<engine::Text>();
+        counterText = &zavtik::UIManager::I(*world)->gamePlayCoinText.get()->object().require<engine::Text>();
         auto& j = w.create("RunJuice").add<RunJuice>();
         j.player = player().handleAs<zavtik::Player>();
         j.dust = zavtik::juiceDust(w, runnerObj()).handleAs<engine::ParticleSystem>();
@@ -44,12 +44,12 @@ struct JuiceWorld : RunnerWorld {
         return std::abs(side.y);
     }
     float coinPitch() {
-        for (auto& s : zavtik::AudioManager::I()->sounds)
+        for (auto& s : zavtik::AudioManager::I(*world)->sounds)
             if (s.type == zavtik::SoundType::CoinCollectSound) return s.pitch;
         return -1;
     }
     void pickCoin() {
-        auto ui = zavtik::UIManager::I();
+        auto ui = zavtik::UIManager::I(*world);
         ui->GamePlayCoin(ui->GamePlayCoin() + 1);
     }
 };
@@ -122,7 +122,7 @@ TEST(Juice, SwitchingToReducedMotionMidEffectPutsEverythingAtRest) {
     r.player().isGameOver = true;
     r.frames(2);
     ASSERT_GT(r.coinPitch(), 1.0f);
-    RunJuice::SetReducedMotion(true);
+    RunJuice::SetReducedMotion(*r.world, true);
     r.frames(1);
     EXPECT_FLOAT_EQ(r.coinPitch(), 1.0f);
     EXPECT_FLOAT_EQ(r.flash->color.a, 0.0f);

@@ -48,12 +48,12 @@ void collect(engine::SceneObject& o, std::vector<engine::SceneObject*>& movers, 
 
 std::vector<Frame> run(int level, bool sleeping, int frames) {
     auto store = engine::SettingsStore::openInMemory();
-    engine::setSettings(store.get());
-    engine::settings().setInt("CurentLevel", level);
-    engine::random().seed(1234);
+    store->setInt("CurentLevel", level);
     std::vector<Frame> out;
     {
         engine::World w;
+        w.services().lend(*store);
+        w.random().seed(1234);
         w.addSubsystem<engine::UiSystem>(w);
         w.addSubsystem<engine::PhysicsWorld>();
         auto& tweens = w.addSubsystem<engine::Tweens>();
@@ -93,7 +93,6 @@ std::vector<Frame> run(int level, bool sleeping, int frames) {
             out.push_back(std::move(f));
         }
     }
-    engine::setSettings(nullptr);
     return out;
 }
 

@@ -26,7 +26,7 @@ struct PauseWorld : RunnerWorld {
         menu = &m;
     }
     void play() {
-        zavtik::UIManager::I()->PanelON(zavtik::DisplayPanel::GamePlayPanel);
+        zavtik::UIManager::I(*world)->PanelON(zavtik::DisplayPanel::GamePlayPanel);
         start();
     }
     // A finish line at z = 6 (three effects), the castle anchor at z 18 and its volume at z 10.

@@ -14,14 +14,14 @@ const std::string kBase = "https://play.example.invalid/store/apps/details?id=";
 
 struct PromoWorld {
     zavtik::RecordingAppServices app;
-    GameFixture g;
+    GameFixture g{false};
     PromoWorld() {
-        zavtik::SetCurrentAppServices(&app);
+        g.app = &app;
+        g.launch();
         g.world->input().setScreenSize({540, 960});  // half the reference canvas
         g.obj("moreGamePanel").setActive(true);
         g.frames(1);
     }
-    ~PromoWorld() { zavtik::SetCurrentAppServices(nullptr); }
     // A stroke from `from` by `dx` pixels sideways, in `steps` moves of a frame each.
     void stroke(glm::vec2 from, float dx, int steps = 6) {
         auto& in = g.world->input();

@@ -43,7 +43,7 @@ TEST(RunnerFinish, LeavingTheLineRaisesTheLevelWalksToTheCastleAndReleasesTheCam
     while (!p.isLevelComplete && steps++ < 100) r.frames(1);
     ASSERT_TRUE(p.isLevelComplete);
     EXPECT_FALSE(p.isGameStart);
-    EXPECT_EQ(zavtik::UIManager::I()->Level(), 2);  // at once, saved
+    EXPECT_EQ(zavtik::UIManager::I(*r.world)->Level(), 2);  // at once, saved
     EXPECT_TRUE(r.store->hasKey("CurentLevel"));
     EXPECT_EQ(r.haptics.kinds, (std::vector<int>{1, 1, 1}));
     for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(f.line->child(i).require<engine::ParticleSystem>().isPlaying());
@@ -74,7 +74,7 @@ TEST(RunnerFinish, LeavingTheLineRaisesTheLevelWalksToTheCastleAndReleasesTheCam
     EXPECT_TRUE(r.panelOn("LevelCompletePanel"));
     EXPECT_TRUE(r.panelOn("coinPanel"));
     EXPECT_FALSE(r.panelOn("GamePlayPanel"));
-    EXPECT_EQ(zavtik::ADSManager::I()->Counter(), 2);
+    EXPECT_EQ(zavtik::ADSManager::I(*r.world)->Counter(), 2);
 }
 
 // A broken finish (no castle to walk to, no effects) is logged step by step, and the level is
@@ -85,12 +85,12 @@ TEST(RunnerFinish, AFinishWithoutACastleAnchorStillBanksAndEndsOnThePanel) {
     auto& root = r.world->create("finish");
     r.box("finishLine", "Finish", {0, 1, 4}, {12, 3, 0.4f}, true, &root);
     r.start();
-    zavtik::UIManager::I()->GamePlayCoin(4);
+    zavtik::UIManager::I(*r.world)->GamePlayCoin(4);
     r.seconds(1.0);
     EXPECT_TRUE(r.player().isLevelComplete);
     EXPECT_TRUE(cap.contains("CASTEAL465"));
-    EXPECT_EQ(zavtik::UIManager::I()->Level(), 2);
-    EXPECT_EQ(zavtik::UIManager::I()->Coin(), 4);
+    EXPECT_EQ(zavtik::UIManager::I(*r.world)->Level(), 2);
+    EXPECT_EQ(zavtik::UIManager::I(*r.world)->Coin(), 4);
     r.seconds(6.5);
     EXPECT_FALSE(r.follow().isFollow);
     EXPECT_TRUE(r.panelOn("LevelCompletePanel"));
@@ -155,5 +155,5 @@ TEST(RunnerFinish, SlidingInsideTheFinishVolumeIsNotLeavingIt) {
     while (!p.isLevelComplete && steps++ < 100) r.frames(1);
     EXPECT_TRUE(p.isLevelComplete);
     EXPECT_GT(r.runnerObj().position().z, 9.0f);  // left through its far side
-    EXPECT_EQ(zavtik::UIManager::I()->Level(), 2);
+    EXPECT_EQ(zavtik::UIManager::I(*r.world)->Level(), 2);
 }

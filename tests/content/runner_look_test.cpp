@@ -18,7 +18,7 @@ TEST(RunnerLook, TheSelectedCharacterIsWornWithTheSavedColour) {
     auto& p = r.player();
     ASSERT_TRUE(p.curentPlayerPrefab.alive());
     EXPECT_EQ(p.curentPlayerPrefab->parent(), &r.runnerObj());
-    EXPECT_EQ(zavtik::ShopManager::I()->player.get(), &p);
+    EXPECT_EQ(zavtik::ShopManager::I(*r.world)->player.get(), &p);
     EXPECT_EQ(p.aim.get(), p.curentPlayerPrefab->get<engine::Animator>());
     ASSERT_TRUE(zavtik::characterRecolourable(0));
     EXPECT_EQ(p.curentPlayerPrefab->child(1).require<engine::MeshRenderer>().material, p.playerColors.at(0));
@@ -26,7 +26,7 @@ TEST(RunnerLook, TheSelectedCharacterIsWornWithTheSavedColour) {
 
     std::int32_t last = p.CurentColor();
     for (int i = 0; i < 3; ++i) {
-        zavtik::UIManager::I()->ColorButton();
+        zavtik::UIManager::I(*r.world)->ColorButton();
         EXPECT_NE(p.CurentColor(), last);
         last = p.CurentColor();
         EXPECT_EQ(p.curentPlayerPrefab->child(1).require<engine::MeshRenderer>().material,
@@ -45,7 +45,7 @@ TEST(RunnerLook, AFixedLookCharacterIgnoresTheColourButton) {
     auto& look = p.curentPlayerAnimator.deref();
     EXPECT_EQ(p.splashEffectPrefab.name, look.splashPrefab.name);
     auto before = p.curentPlayerPrefab->child(1).require<engine::MeshRenderer>().material;
-    zavtik::UIManager::I()->ColorButton();
+    zavtik::UIManager::I(*r.world)->ColorButton();
     EXPECT_EQ(p.curentPlayerPrefab->child(1).require<engine::MeshRenderer>().material, before);
     EXPECT_FALSE(r.store->hasKey("CurentColor"));
 }
@@ -66,7 +66,7 @@ TEST(RunnerLook, EveryCharacterBuildsWithItsAnimatorAndSixParts) {
 
 TEST(RunnerAds, TheMediatorOutlivesReloadsAndCountsOccasions) {
     RunnerWorld r;
-    auto ads = zavtik::ADSManager::I();
+    auto ads = zavtik::ADSManager::I(*r.world);
     int shown = 0;
     ads->SetSourceActions(zavtik::Task([&] { ++shown; }), {});
     ads->adFrequency = 3;
@@ -74,7 +74,7 @@ TEST(RunnerAds, TheMediatorOutlivesReloadsAndCountsOccasions) {
     EXPECT_EQ(shown, 2);  // the 3rd and the 6th
     r.world->loadScene(0);
     r.frames(1);
-    EXPECT_EQ(zavtik::ADSManager::I().get(), ads.get());  // the copy destroyed itself
+    EXPECT_EQ(zavtik::ADSManager::I(*r.world).get(), ads.get());  // the copy destroyed itself
     EXPECT_EQ(r.world->findComponents<zavtik::ADSManager>().size(), 1u);
     ads->adFrequency = -2;  // like 2
     ads->IntertitialShow();  // the 7th
@@ -88,7 +88,7 @@ TEST(RunnerAds, TheMediatorOutlivesReloadsAndCountsOccasions) {
 
 TEST(RunnerLook, EachSplashDrawsItsOwnShapeIntoItsOwnMaterial) {
     RunnerWorld r;
-    engine::random().seed(7);
+    r.world->random().seed(7);
     auto t = zavtik::colorSplashes().at(1);
     std::set<std::string> shapes;
     engine::MaterialPtr first;

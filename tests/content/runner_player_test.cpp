@@ -169,7 +169,7 @@ TEST(RunnerPlayer, ACoinIsCountedDestroyedAndSparkles) {
     r.start();
     r.seconds(0.7);
     EXPECT_FALSE(coinRef.alive());
-    EXPECT_EQ(UIManager::I()->GamePlayCoin(), 1);
+    EXPECT_EQ(UIManager::I(*r.world)->GamePlayCoin(), 1);
     EXPECT_EQ(r.named("UIManager/gamePlayCoinText").require<engine::Text>().text, "1");
     EXPECT_TRUE(r.player().coinCollecteEffectPrefab->isPlaying());
 }
@@ -212,7 +212,7 @@ TEST(RunnerPlayer, AnEnemyHitSplashesKnocksBackAndEndsTheRunOnce) {
     EXPECT_TRUE(r.panelOn("coinPanel"));
     EXPECT_FALSE(r.panelOn("HomePanel"));
     r.seconds(3);
-    EXPECT_EQ(zavtik::ADSManager::I()->Counter(), 2);  // one interstitial occasion
+    EXPECT_EQ(zavtik::ADSManager::I(*r.world)->Counter(), 2);  // one interstitial occasion
     // Swipes after the hit are ignored.
     const float x = r.runnerObj().position().x;
     r.swipe(Direcation::Left);

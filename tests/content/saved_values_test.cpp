@@ -28,6 +28,7 @@ constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 void launchWithPhysics(test::GameFixture& g) {
     g.world.reset();
     g.world = std::make_unique<engine::World>();
+    g.equip(*g.world);
     g.world->addSubsystem<engine::UiSystem>(*g.world);
     g.world->addSubsystem<engine::PhysicsWorld>();
     g.world->addSubsystem<engine::Tweens>();
@@ -59,7 +60,7 @@ TEST(SavedValues, AnOutOfRangeIndexReadsAsItsDefaultOnceLoggedAndTheRunEndsOnIts
         test::GameFixture g(false);
         g.store->setInt(c.key, c.value);
         launchWithPhysics(g);
-        UIManager::I()->StartGame();
+        UIManager::I(*g.world)->StartGame();
         int frames = 0;
         while (!panelOn(g, "GameOverPanel") && !panelOn(g, "LevelCompletePanel") && frames < 60 * 40) {
             g.frames(1);
@@ -67,7 +68,7 @@ TEST(SavedValues, AnOutOfRangeIndexReadsAsItsDefaultOnceLoggedAndTheRunEndsOnIts
         }
         EXPECT_TRUE(panelOn(g, "GameOverPanel") || panelOn(g, "LevelCompletePanel")) << "no panel after 40 s";
         // The level-complete screen reads the character on offer.
-        UIManager::I()->PanelON(DisplayPanel::LevelCompletePanel);
+        UIManager::I(*g.world)->PanelON(DisplayPanel::LevelCompletePanel);
         g.frames(30);
         const std::string line = std::string("Saved \"") + c.key + "\" = " + std::to_string(c.value) + " is outside";
         int said = 0;
@@ -102,14 +103,14 @@ TEST(SavedValues, CoinTotalsSaturateInsteadOfWrappingRound) {
         test::GameFixture g(false);
         g.store->setInt("Coin", c.total);
         g.launch();
-        UIManager::I()->GamePlayCoin(c.runCoins);
-        UIManager::I()->coinPanel->setActive(true);
-        UIManager::I()->PanelON(DisplayPanel::LevelCompletePanel);
+        UIManager::I(*g.world)->GamePlayCoin(c.runCoins);
+        UIManager::I(*g.world)->coinPanel->setActive(true);
+        UIManager::I(*g.world)->PanelON(DisplayPanel::LevelCompletePanel);
         if (c.doubled) {
             // Settings of this launch that name no network: the request is held until the reward.
-            zavtik::ADSManager::I()->SetCurentADSource(zavtik::ADSource::None, false, zavtik::FirstADShow::Fb);
+            zavtik::ADSManager::I(*g.world)->SetCurentADSource(zavtik::ADSource::None, false, zavtik::FirstADShow::Fb);
             ASSERT_TRUE(g.click("Collect2XButton"));
-            zavtik::ADSManager::I()->isRewarded = true;
+            zavtik::ADSManager::I(*g.world)->isRewarded = true;
         }
         g.seconds(3);
         EXPECT_EQ(g.store->getInt("Coin", 0), c.expected);
@@ -124,8 +125,8 @@ TEST(SavedValues, CoinTotalsSaturateInsteadOfWrappingRound) {
 TEST(SavedValues, TheFirstOfferNeverAimsAtCharacterZero) {
     for (int run = 0; run < 20; ++run) {
         test::GameFixture g;  // a first start: nothing saved yet
-        UIManager::I()->GamePlayCoin(0);
-        UIManager::I()->PanelON(DisplayPanel::LevelCompletePanel);
+        UIManager::I(*g.world)->GamePlayCoin(0);
+        UIManager::I(*g.world)->PanelON(DisplayPanel::LevelCompletePanel);
         g.frames(1);
         const int offered = g.store->getInt("CurentPlayerIndex", -1);
         EXPECT_GE(offered, 1);

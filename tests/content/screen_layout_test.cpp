@@ -28,7 +28,7 @@ struct Screen {
     std::function<void(GameFixture&)> open;
 };
 
-void showPanel(zavtik::DisplayPanel p) { zavtik::UIManager::I()->PanelON(p); }
+void showPanel(GameFixture& g, zavtik::DisplayPanel p) { zavtik::UIManager::I(*g.world)->PanelON(p); }
 
 const std::vector<Screen>& screens() {
     static const std::vector<Screen> s = {
@@ -46,9 +46,9 @@ const std::vector<Screen>& screens() {
         {"pause", "Canvas/GamePlayPanel/PausePanel",
          [](GameFixture& g) { g.click("StartGame"); g.frames(2); g.click("PauseButton"); g.frames(2); }},
         {"level complete", "Canvas/LevelCompletePanel",
-         [](GameFixture& g) { showPanel(zavtik::DisplayPanel::LevelCompletePanel); g.frames(2); }},
+         [](GameFixture& g) { showPanel(g, zavtik::DisplayPanel::LevelCompletePanel); g.frames(2); }},
         {"game over", "Canvas/GameOverPanel",
-         [](GameFixture& g) { showPanel(zavtik::DisplayPanel::GameOverPanel); g.frames(2); }},
+         [](GameFixture& g) { showPanel(g, zavtik::DisplayPanel::GameOverPanel); g.frames(2); }},
         {"update prompt", "Canvas/UpdatePanel",
          [](GameFixture& g) { g.world->find("Canvas/UpdatePanel")->setActive(true); g.frames(1); }},
         {"test ad", "AdOverlay/AdScreen",

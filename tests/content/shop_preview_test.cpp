@@ -62,7 +62,7 @@ TEST(ShopPreview, ThePreviewAndTheIconShowTheModelInItsColourAndFollowARecolour)
 
     ASSERT_TRUE(g.click("BackButton"));
     ASSERT_TRUE(g.click("ColorButton"));
-    const int colour = zavtik::Saved::CurentColor.get();
+    const int colour = zavtik::Saved::CurentColor.get(*g.world);
     ASSERT_NE(colour, 0);
     EXPECT_GT(icon.version(), iconVersion);  // repainted at once
     EXPECT_EQ(nearestColour(bodyColour(icon)), colour);
@@ -102,7 +102,7 @@ TEST(ShopPreview, ThePaletteLooksOffWhileTheSelectedCharacterHasAFixedLook) {
         bool off;
     };
     for (Case c : {Case{0, false}, Case{1, true}, Case{3, false}, Case{2, true}}) {
-        zavtik::Saved::CurentPlayer.set(c.character);
+        zavtik::Saved::CurentPlayer.set(*g.world, c.character);
         g.frames(1);
         EXPECT_EQ(look.lookingOff(), c.off) << c.character;
         EXPECT_EQ(zavtik::characterRecolourable(c.character), !c.off);

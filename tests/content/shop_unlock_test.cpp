@@ -41,10 +41,10 @@ TEST(ShopItems, CharacterZeroStartsUnlockedAndSelectedTheOthersLocked) {
     GameFixture g;
     // Character 0 is owned from the first start, before the shop has ever been opened.
     EXPECT_EQ(g.store->getInt("Item0", 0), 1);
-    EXPECT_EQ(ShopManager::I()->GetLockItems().size(), 9u);
+    EXPECT_EQ(ShopManager::I(*g.world)->GetLockItems().size(), 9u);
     openShop(g);
     EXPECT_EQ(g.store->getInt("Item0", 0), 1);
-    EXPECT_EQ(ShopManager::I()->GetLockItems().size(), 9u);
+    EXPECT_EQ(ShopManager::I(*g.world)->GetLockItems().size(), 9u);
     EXPECT_EQ(g.get<engine::Text>("unlockCoinText").text, "500");
     EXPECT_TRUE(g.obj("UnlockButton").activeSelf());
     ItemButton& first = itemButton(g, 0);
@@ -64,7 +64,7 @@ TEST(ShopItems, ALockedItemToastsAndKeepsTheSelection) {
     engine::SceneObject* body = runner(g).CurentPlayerPrefab();
     ASSERT_TRUE(g.click("Item3"));
     EXPECT_EQ(g.get<engine::Text>("messageText").text, "This Player is not active ");
-    EXPECT_EQ(ShopManager::I()->CurentPlayer(), 0);
+    EXPECT_EQ(ShopManager::I(*g.world)->CurentPlayer(), 0);
     EXPECT_EQ(runner(g).CurentPlayerPrefab(), body);
     EXPECT_EQ(itemButton(g, 0).bgImage->color, itemButton(g, 0).selectColor);
 }
@@ -77,10 +77,10 @@ TEST(ShopItems, SelectingAnUnlockedItemSwapsTheRunnersBodyAndThePreview) {
     auto oldBody = runner(g).CurentPlayerPrefab()->handle();
     const std::size_t childrenBefore = runner(g).object().childCount();
     ASSERT_TRUE(g.click("Item4"));
-    EXPECT_EQ(ShopManager::I()->CurentPlayer(), 4);
+    EXPECT_EQ(ShopManager::I(*g.world)->CurentPlayer(), 4);
     ASSERT_NE(runner(g).CurentPlayerPrefab(), nullptr);
     EXPECT_EQ(runner(g).CurentPlayerPrefab()->parent(), &runner(g).object());
-    EXPECT_EQ(runner(g).CurentPlayerPrefab()->name(), ShopManager::I()->playerPrefab.at(4).name);
+    EXPECT_EQ(runner(g).CurentPlayerPrefab()->name(), ShopManager::I(*g.world)->playerPrefab.at(4).name);
     EXPECT_TRUE(g.obj("Character4").activeSelf());
     EXPECT_FALSE(g.obj("Character0").activeSelf());
     EXPECT_EQ(g.get<engine::Image>("shopPreview").sprite, "character_4");
@@ -92,9 +92,9 @@ TEST(ShopItems, SelectingAnUnlockedItemSwapsTheRunnersBodyAndThePreview) {
     EXPECT_EQ(runner(g).object().childCount(), childrenBefore);
 
     // The selection is what the next scene's runner wears and the shop shows.
-    UIManager::I()->RestartGame();
+    UIManager::I(*g.world)->RestartGame();
     g.frames(1);
-    EXPECT_EQ(runner(g).CurentPlayerPrefab()->name(), ShopManager::I()->playerPrefab.at(4).name);
+    EXPECT_EQ(runner(g).CurentPlayerPrefab()->name(), ShopManager::I(*g.world)->playerPrefab.at(4).name);
     openShop(g);
     EXPECT_EQ(itemButton(g, 4).bgImage->color, itemButton(g, 4).selectColor);
     // The selection event outlives scenes; the last scene's listeners have left it.
@@ -110,11 +110,11 @@ TEST(ShopUnlock, NotEnoughCoinsToastsAndChangesNothing) {
     openShop(g);
     ASSERT_TRUE(g.click("UnlockButton"));
     EXPECT_EQ(g.get<engine::Text>("messageText").text, "You have not enough coin ");
-    EXPECT_FALSE(ShopManager::I()->Drawing());
+    EXPECT_FALSE(ShopManager::I(*g.world)->Drawing());
     g.seconds(4);
-    EXPECT_EQ(UIManager::I()->Coin(), 499);
-    EXPECT_EQ(ShopManager::I()->UnlockCoinValue(), 500);
-    EXPECT_EQ(ShopManager::I()->GetLockItems().size(), 9u);
+    EXPECT_EQ(UIManager::I(*g.world)->Coin(), 499);
+    EXPECT_EQ(ShopManager::I(*g.world)->UnlockCoinValue(), 500);
+    EXPECT_EQ(ShopManager::I(*g.world)->GetLockItems().size(), 9u);
 }
 
 TEST(ShopUnlock, TheLastLockedItemUnlocksAtOnceForExactlyThePrice) {
@@ -125,14 +125,14 @@ TEST(ShopUnlock, TheLastLockedItemUnlocksAtOnceForExactlyThePrice) {
     ASSERT_TRUE(g.click("UnlockButton"));
     // No highlight steps: unlocked, selected, worn and paid for inside the click.
     EXPECT_TRUE(itemButton(g, 6).Status());
-    EXPECT_EQ(ShopManager::I()->CurentPlayer(), 6);
-    EXPECT_EQ(runner(g).CurentPlayerPrefab()->name(), ShopManager::I()->playerPrefab.at(6).name);
-    EXPECT_EQ(UIManager::I()->Coin(), 0);
-    EXPECT_EQ(ShopManager::I()->UnlockCoinValue(), 2000);
+    EXPECT_EQ(ShopManager::I(*g.world)->CurentPlayer(), 6);
+    EXPECT_EQ(runner(g).CurentPlayerPrefab()->name(), ShopManager::I(*g.world)->playerPrefab.at(6).name);
+    EXPECT_EQ(UIManager::I(*g.world)->Coin(), 0);
+    EXPECT_EQ(ShopManager::I(*g.world)->UnlockCoinValue(), 2000);
     EXPECT_EQ(g.get<engine::Text>("unlockCoinText").text, "2000");
     EXPECT_FALSE(g.obj("UnlockButton").activeSelf());
     // With nothing locked the next scene's shop keeps the control hidden from the start.
-    UIManager::I()->RestartGame();
+    UIManager::I(*g.world)->RestartGame();
     g.frames(1);
     EXPECT_FALSE(g.obj("UnlockButton").activeSelf());
 }
@@ -143,12 +143,12 @@ TEST(ShopUnlock, TheDrawHighlightsTheLockedItemsAndTheOneAfterTheLastHighlightWi
     launchWithLocked(g, {2, 5, 8}, 1200);
     openShop(g);
     ASSERT_TRUE(g.click("UnlockButton"));
-    ASSERT_TRUE(ShopManager::I()->Drawing());
+    ASSERT_TRUE(ShopManager::I(*g.world)->Drawing());
     // A second press during the draw is ignored.
     ASSERT_TRUE(g.click("UnlockButton"));
     const int locked[3] = {2, 5, 8};
     int lastLit = -1, steps = 0;
-    for (int f = 0; f < 400 && ShopManager::I()->Drawing(); ++f) {
+    for (int f = 0; f < 400 && ShopManager::I(*g.world)->Drawing(); ++f) {
         int lit = -1, count = 0;
         for (int i = 0; i < 3; ++i)
             if (itemButton(g, locked[i]).object().get<engine::Outline>()->enabled()) {
@@ -160,20 +160,20 @@ TEST(ShopUnlock, TheDrawHighlightsTheLockedItemsAndTheOneAfterTheLastHighlightWi
         EXPECT_FALSE(itemButton(g, 1).object().get<engine::Outline>()->enabled());
         if (lit != lastLit && lit >= 0) ++steps;
         if (lit >= 0) lastLit = lit;
-        EXPECT_EQ(UIManager::I()->Coin(), 1200);  // nothing is taken before the end
+        EXPECT_EQ(UIManager::I(*g.world)->Coin(), 1200);  // nothing is taken before the end
         g.frames(1);
     }
-    ASSERT_FALSE(ShopManager::I()->Drawing());
+    ASSERT_FALSE(ShopManager::I(*g.world)->Drawing());
     const int winner = locked[(lastLit + 1) % 3];
     EXPECT_NEAR(steps, 31, 1);  // 0.5 s of frame times at 60 frames per second, one step each (~3.1 s)
     EXPECT_EQ(winner, locked[steps % 3]);
     EXPECT_TRUE(itemButton(g, winner).Status());
-    EXPECT_EQ(ShopManager::I()->CurentPlayer(), winner);
-    EXPECT_EQ(ShopManager::I()->GetLockItems().size(), 2u);
+    EXPECT_EQ(ShopManager::I(*g.world)->CurentPlayer(), winner);
+    EXPECT_EQ(ShopManager::I(*g.world)->GetLockItems().size(), 2u);
     for (int n : locked) EXPECT_FALSE(itemButton(g, n).object().get<engine::Outline>()->enabled());
     EXPECT_EQ(cap.count(engine::LogLevel::Error, "Else GetLockItems:2"), 1);
-    EXPECT_EQ(UIManager::I()->Coin(), 700);
-    EXPECT_EQ(ShopManager::I()->UnlockCoinValue(), 1000);
+    EXPECT_EQ(UIManager::I(*g.world)->Coin(), 700);
+    EXPECT_EQ(ShopManager::I(*g.world)->UnlockCoinValue(), 1000);
     EXPECT_TRUE(g.obj("UnlockButton").activeSelf());
 }
 
@@ -185,7 +185,7 @@ TEST(ShopUnlock, ADrawStoppedByDisablingTheShopUnlocksAndChargesNothing) {
     g.frames(30);
     g.obj("ShopManager").setActive(false);
     g.seconds(4);
-    EXPECT_EQ(ShopManager::I()->GetLockItems().size(), 2u);
+    EXPECT_EQ(ShopManager::I(*g.world)->GetLockItems().size(), 2u);
     EXPECT_EQ(g.store->getInt("Coin", 0), 900);
     EXPECT_EQ(g.store->getInt("UnlockValue", 0), 500);
 }

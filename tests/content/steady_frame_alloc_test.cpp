@@ -59,9 +59,9 @@ struct Game {
 
     explicit Game(const SteadyCase& c) {
         engine::setLogToStdout(false);
-        engine::setSettings(store.get());
-        engine::settings().setInt("CurentLevel", c.level);
-        networks = &zavtik::sandbox::installSandboxAdNetworks();
+        world->services().lend(*store);
+        store->setInt("CurentLevel", c.level);
+        networks = &zavtik::sandbox::installSandboxAdNetworks(*world);
         world->input().setScreenSize({540, 960});
         world->addSubsystem<engine::UiSystem>(*world);
         world->addSubsystem<engine::PhysicsWorld>();
@@ -77,7 +77,6 @@ struct Game {
     ~Game() {
         world.reset();
         networks->uninstall();
-        engine::setSettings(nullptr);
         engine::setLogToStdout(true);
     }
     void frame() { world->frame(1.0f / 60.0f); }
@@ -89,7 +88,7 @@ struct Game {
         // handling builds the banner's widget: the scene's start, not play).
         networks->settle();
         frame();
-        zavtik::UIManager::I()->StartGame();
+        zavtik::UIManager::I(*world)->StartGame();
         frame();
         return *world->findComponent<zavtik::Player>();
     }
@@ -112,7 +111,7 @@ TEST_P(SteadyFrame, PlayAllocatesNothing) {
     g.networks->settle();
     g.frame();
     ASSERT_TRUE(player.isGameStart);
-    const int coinsBefore = zavtik::UIManager::I()->GamePlayCoin();
+    const int coinsBefore = zavtik::UIManager::I(*g.world)->GamePlayCoin();
     long allocations = 0;
     int frames = 0;
     for (; frames < 180; ++frames) {
@@ -124,7 +123,7 @@ TEST_P(SteadyFrame, PlayAllocatesNothing) {
     EXPECT_EQ(allocations, 0) << "over " << frames << " frames";
     EXPECT_GT(frames, 60);
     if (GetParam().coinsAhead) {
-        EXPECT_GT(zavtik::UIManager::I()->GamePlayCoin(), coinsBefore) << "the frames should include coin pickups";
+        EXPECT_GT(zavtik::UIManager::I(*g.world)->GamePlayCoin(), coinsBefore) << "the frames should include coin pickups";
     }
 }
 

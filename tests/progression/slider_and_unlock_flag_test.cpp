@@ -46,9 +46,9 @@ TEST(SliderScript, BoundToTheChangeEventTheSnapsOwnEventEndsIt) {
 
 TEST(ItemButtonStatus, SavedUnderTheObjectsNameAndAnyNonZeroReadsUnlocked) {
     auto store = engine::SettingsStore::openInMemory();
-    engine::setSettings(store.get());
     {
         engine::World w;
+        w.services().lend(*store);
         auto& item = w.create("Hero7").add<zavtik::ItemButton>();
         EXPECT_FALSE(item.Status());
         EXPECT_FALSE(store->hasKey("Hero7"));  // reading writes nothing
@@ -57,5 +57,4 @@ TEST(ItemButtonStatus, SavedUnderTheObjectsNameAndAnyNonZeroReadsUnlocked) {
         item.Status(true);
         EXPECT_EQ(store->getInt("Hero7", 0), 1);
     }
-    engine::setSettings(nullptr);
 }

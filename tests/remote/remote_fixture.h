@@ -100,13 +100,11 @@ struct RemoteWorld : ShellHarness {
     explicit RemoteWorld(bool load = true) {
         zavtik::SetCurrentRemoteConfig(&config);
         zavtik::SetCurrentNotifications(&notifications);
-        zavtik::SetCurrentAppServices(&app);
         app.versionName = "1.0.3";
         if (load) launch();
     }
     ~RemoteWorld() {
         world.reset();
-        zavtik::SetCurrentAppServices(nullptr);
         zavtik::SetCurrentNotifications(nullptr);
         zavtik::SetCurrentRemoteConfig(nullptr);
     }
@@ -114,6 +112,8 @@ struct RemoteWorld : ShellHarness {
     void launch() {
         world.reset();
         world = std::make_unique<engine::World>();
+        equip(*world);
+        world->services().lend<zavtik::IAppServices>(app);
         addUiSystem(*world);
         world->registerScene(0, [this](engine::World& w) { build(w); });
         world->loadSceneNow(0);
@@ -134,8 +134,8 @@ struct RemoteWorld : ShellHarness {
     void frames(int n) {
         for (int i = 0; i < n; ++i) world->frame(1.0f / 60.0f);
     }
-    engine::SceneObject& updatePanel() const { return *zavtik::UIManager::I()->UpdatePanel; }
-    std::string updateText() const { return zavtik::UIManager::I()->updateMessageText->text; }
+    engine::SceneObject& updatePanel() const { return *zavtik::UIManager::I(*world)->UpdatePanel; }
+    std::string updateText() const { return zavtik::UIManager::I(*world)->updateMessageText->text; }
 };
 
 }  // namespace test

@@ -27,9 +27,9 @@ void fullResponse(test::ScriptedRemoteConfig& c) {
                 {"CurentBannerADS", 2}};
 }
 
-std::vector<std::string> savedIds() {
-    return {Saved::AdmobBannerID.get(), Saved::AdMobInterstitialID.get(), Saved::AdmobRewardID.get(),
-            Saved::FbBannerID.get(),    Saved::FbInterstitialID.get(),    Saved::FbRewardID.get()};
+std::vector<std::string> savedIds(const engine::World& w) {
+    return {Saved::AdmobBannerID.get(w), Saved::AdMobInterstitialID.get(w), Saved::AdmobRewardID.get(w),
+            Saved::FbBannerID.get(w),    Saved::FbInterstitialID.get(w),    Saved::FbRewardID.get(w)};
 }
 
 }  // namespace
@@ -46,10 +46,10 @@ TEST(RemotConfig, AFreshResponseSetsTheAdsAndThePromptInOrder) {
     EXPECT_EQ(r.config.lastApp.appVersion, "");
     r.frames(1);  // the service hands the outcome over in the applier's frame step
 
-    EXPECT_EQ(savedIds(), (std::vector<std::string>{"admob-banner", "admob-inter", "admob-reward", "fb-banner",
+    EXPECT_EQ(savedIds(*r.world), (std::vector<std::string>{"admob-banner", "admob-inter", "admob-reward", "fb-banner",
                                                     "fb-inter", "fb-reward"}));
-    EXPECT_EQ(ADSManager::I()->adFrequency, 3);
-    EXPECT_TRUE(ADSManager::I()->IsInterAlter());
+    EXPECT_EQ(ADSManager::I(*r.world)->adFrequency, 3);
+    EXPECT_TRUE(ADSManager::I(*r.world)->IsInterAlter());
     EXPECT_TRUE(r.updatePanel().activeSelf());
 
     // The steps' own lines, in order: origin, update check, ad requests, banner, end.
@@ -71,12 +71,12 @@ TEST(RemotConfig, AResponseWithoutKeysStoresEmptyIdsAndTurnsTheAdsOff) {
     engine::LogCapture cap;
     r.launch();
     r.frames(1);
-    EXPECT_EQ(savedIds(), std::vector<std::string>(6, ""));
+    EXPECT_EQ(savedIds(*r.world), std::vector<std::string>(6, ""));
     for (const char* key : {"AdmobBannerID", "AdMobInterstitialID", "AdmobRewardID", "FbBannerID",
                             "FbInterstitialID", "FbRewardID"})
         EXPECT_TRUE(r.store->hasKey(key)) << key;
-    EXPECT_EQ(ADSManager::I()->adFrequency, 0);
-    EXPECT_FALSE(ADSManager::I()->IsInterAlter());
+    EXPECT_EQ(ADSManager::I(*r.world)->adFrequency, 0);
+    EXPECT_FALSE(ADSManager::I(*r.world)->IsInterAlter());
     EXPECT_FALSE(r.updatePanel().activeSelf());  // empty version: hidden, whatever the scene had
     EXPECT_EQ(cap.count("remotVersionData: Length:0"), 1);
     EXPECT_EQ(cap.count("BannerADSLoad is Call"), 1);
@@ -88,12 +88,12 @@ TEST(RemotConfig, OneMissingIdReplacesOnlyThatAdaptersSavedId) {
     RemoteWorld r(false);
     fullResponse(r.config);
     r.config.values.erase("ADS_FB_RewardedID");
-    Saved::FbRewardID.set("fb-reward-from-last-time");
+    r.store->setString("FbRewardID", "fb-reward-from-last-time");
     r.launch();
     r.frames(1);
-    EXPECT_EQ(Saved::FbRewardID.get(), "");
+    EXPECT_EQ(Saved::FbRewardID.get(*r.world), "");
     EXPECT_TRUE(r.store->hasKey("FbRewardID"));
-    EXPECT_EQ(Saved::FbInterstitialID.get(), "fb-inter");
+    EXPECT_EQ(Saved::FbInterstitialID.get(*r.world), "fb-inter");
 }
 
 TEST(RemotConfig, DefaultsOrCachedValuesApplyNothing) {
@@ -106,14 +106,14 @@ TEST(RemotConfig, DefaultsOrCachedValuesApplyNothing) {
         RemoteWorld r(false);
         fullResponse(r.config);
         r.config.answer = origin;
-        Saved::AdmobBannerID.set("kept");
+        r.store->setString("AdmobBannerID", "kept");
         engine::LogCapture cap;
         r.launch();
         r.frames(2);
         EXPECT_EQ(cap.count(engine::LogLevel::Info, line), 1);
-        EXPECT_EQ(Saved::AdmobBannerID.get(), "kept");
+        EXPECT_EQ(Saved::AdmobBannerID.get(*r.world), "kept");
         EXPECT_FALSE(r.store->hasKey("FbRewardID"));
-        EXPECT_EQ(ADSManager::I()->adFrequency, 1);
+        EXPECT_EQ(ADSManager::I(*r.world)->adFrequency, 1);
         EXPECT_FALSE(r.updatePanel().activeSelf());
         EXPECT_FALSE(cap.contains("remotVersionData:"));
         EXPECT_FALSE(cap.contains("ADmanger request is call"));
@@ -126,17 +126,17 @@ TEST(RemotConfig, FetchesOncePerLaunchAndSurvivesReloads) {
     RemoteWorld r(false);
     fullResponse(r.config);
     r.launch();
-    RemotConfig* first = RemotConfig::I().get();
+    RemotConfig* first = RemotConfig::I(*r.world).get();
     r.frames(1);
-    EXPECT_EQ(ADSManager::I()->adFrequency, 3);
-    ADSManager::I()->adFrequency = 7;  // so a second application would show
+    EXPECT_EQ(ADSManager::I(*r.world)->adFrequency, 3);
+    ADSManager::I(*r.world)->adFrequency = 7;  // so a second application would show
     for (int i = 0; i < 3; ++i) {
         r.world->loadScene(0);
         r.frames(2);
     }
     EXPECT_EQ(r.config.fetches, 1);
-    EXPECT_EQ(RemotConfig::I().get(), first);
-    EXPECT_EQ(ADSManager::I()->adFrequency, 7);
+    EXPECT_EQ(RemotConfig::I(*r.world).get(), first);
+    EXPECT_EQ(ADSManager::I(*r.world)->adFrequency, 7);
     EXPECT_EQ(r.world->findComponents<RemotConfig>().size(), 1u);  // each reload's copy is gone
 
     r.launch();  // a new process: a new fetch
@@ -146,7 +146,7 @@ TEST(RemotConfig, FetchesOncePerLaunchAndSurvivesReloads) {
 TEST(RemotConfig, NoInstanceLogsItsLine) {
     engine::World w;
     engine::LogCapture cap;
-    EXPECT_FALSE(RemotConfig::I());
+    EXPECT_FALSE(RemotConfig::I(w));
     EXPECT_EQ(cap.count(engine::LogLevel::Error, "RemotConfig is Null"), 1);
 }
 
@@ -154,10 +154,10 @@ TEST(RemotConfig, AResponseWithTheShellGoneStillConfiguresTheAds) {
     RemoteWorld r(false);
     fullResponse(r.config);
     r.launch();
-    r.world->destroyNow(zavtik::UIManager::I()->object());
+    r.world->destroyNow(zavtik::UIManager::I(*r.world)->object());
     engine::LogCapture cap;
     r.frames(1);
     EXPECT_EQ(cap.count(engine::LogLevel::Error, "UIManager is null"), 1);
-    EXPECT_EQ(ADSManager::I()->adFrequency, 3);
+    EXPECT_EQ(ADSManager::I(*r.world)->adFrequency, 3);
     EXPECT_EQ(cap.count("RemotConfig End"), 1);
 }

@@ -25,7 +25,7 @@ TEST(UpdatePrompt, ShowsOnlyWhenTheRemoteVersionDiffersExactly) {
             r.app.versionName = c.installed;
             r.updatePanel().setActive(startsShown);
             engine::LogCapture cap;
-            UIManager::I()->CheckUpdateAvialable(c.remote);
+            UIManager::I(*r.world)->CheckUpdateAvialable(c.remote);
             EXPECT_EQ(cap.count(engine::LogLevel::Info, std::string("remotVersionData:") + c.remote +
                                                             " Length:" + std::to_string(std::string(c.remote).size())),
                       1);
@@ -44,7 +44,7 @@ TEST(UpdatePrompt, ShowsOnlyWhenTheRemoteVersionDiffersExactly) {
 TEST(UpdatePrompt, LengthCountsCharactersNotBytes) {
     RemoteWorld r;
     engine::LogCapture cap;
-    UIManager::I()->CheckUpdateAvialable("1.0\xC3\xA9");  // four characters, five bytes: too short
+    UIManager::I(*r.world)->CheckUpdateAvialable("1.0\xC3\xA9");  // four characters, five bytes: too short
     EXPECT_EQ(cap.count("remotVersionData:1.0\xC3\xA9 Length:4"), 1);
     EXPECT_FALSE(r.updatePanel().activeSelf());
 }
@@ -53,9 +53,9 @@ TEST(UpdatePrompt, UpdateButtonOpensThisAppsStorePageAsItIsNow) {
     RemoteWorld r;
     r.app.storeBaseUrl = "https://store.example.invalid/details";
     r.app.packageId = "com.zavtik.runner";
-    UIManager::I()->UpdateButton();
+    UIManager::I(*r.world)->UpdateButton();
     r.app.packageId = "com.zavtik.other";  // read at the moment of the call
-    UIManager::I()->UpdateButton();
+    UIManager::I(*r.world)->UpdateButton();
     EXPECT_EQ(r.app.openedUrls, (std::vector<std::string>{"https://store.example.invalid/details?id=com.zavtik.runner",
                                                           "https://store.example.invalid/details?id=com.zavtik.other"}));
 }

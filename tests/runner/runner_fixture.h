@@ -37,8 +37,9 @@ struct RunnerWorld : ShellHarness {
     bool withAds = true;
 
     explicit RunnerWorld(bool ads = true, bool load = true) : withAds(ads) {
-        zavtik::SetCurrentHaptics(&haptics);
         world = std::make_unique<engine::World>();
+        equip(*world);
+        world->services().lend<zavtik::IHaptics>(haptics);
         addUiSystem(*world);
         world->addSubsystem<engine::PhysicsWorld>();
         addTweens(*world);
@@ -46,13 +47,10 @@ struct RunnerWorld : ShellHarness {
         world->registerScene(0, [this](engine::World& w) { build(w); });
         if (load) world->loadSceneNow(0);
     }
-    ~RunnerWorld() {
-        world.reset();
-        zavtik::SetCurrentHaptics(nullptr);
-    }
+    ~RunnerWorld() { world.reset(); }
 
     void build(engine::World& w) {
-        zavtik::linkSubsystems();
+        zavtik::linkSubsystems(w);
         buildShell(w, {.runTexts = true, .panels = true});
 
         auto& audioObj = w.create("AudioManager");
@@ -100,12 +98,12 @@ struct RunnerWorld : ShellHarness {
 
     // The clip of the sound started last, and forgetting it.
     std::string lastSound() const {
-        auto& a = *zavtik::AudioManager::I();
+        auto& a = *zavtik::AudioManager::I(*world);
         auto* s = a.sound2->isPlaying() ? a.sound2.get() : a.sound.get();
         return s->clip ? s->clip->name : "";
     }
     void clearSound() {
-        auto& a = *zavtik::AudioManager::I();
+        auto& a = *zavtik::AudioManager::I(*world);
         a.sound->clip = nullptr;
         a.sound2->clip = nullptr;
         frames(1);  // the tiny clips end
@@ -114,7 +112,7 @@ struct RunnerWorld : ShellHarness {
     // Starts the run after the runner has settled on the ground.
     void start() {
         frames(5);
-        zavtik::UIManager::I()->StartGame();
+        zavtik::UIManager::I(*world)->StartGame();
     }
 
     engine::SceneObject& box(const char* name, const char* tag, glm::vec3 at, glm::vec3 size, bool trigger,

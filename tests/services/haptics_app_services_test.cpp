@@ -24,28 +24,28 @@ TEST(HapticsRumble, EachKindPlaysItsWholePatternOverFrames) {
     for (int kind = 0; kind < engine::kHapticKindCount; ++kind) {
         SCOPED_TRACE(kind);
         CountingRumble out;
-        HapticsRumble haptics(out);
-        SetCurrentHaptics(&haptics);
-        CurrentHaptics().Feedback(kind);
-        for (int frame = 0; frame < 60; ++frame) CurrentHaptics().Update(1.0f / 60.0f);
+        engine::World world;
+        world.provide<IHaptics>(std::make_unique<HapticsRumble>(out));
+        HapticsOf(world).Feedback(kind);
+        for (int frame = 0; frame < 60; ++frame) HapticsOf(world).Update(1.0f / 60.0f);
         const auto pattern = engine::hapticPattern(kind);
         ASSERT_EQ(out.lows.size(), pattern.size());
         for (std::size_t i = 0; i < pattern.size(); ++i) EXPECT_EQ(out.lows[i], pattern[i].low);
     }
-    SetCurrentHaptics(nullptr);
 }
 
 TEST(HapticsRumble, WithoutPadsOrImplementationNothingBreaks) {
     HapticsRumble pads;  // real gamepads: none attached here
     pads.Feedback(1);
     pads.Update(0.5f);
-    CurrentHaptics().Feedback(3);  // stand-in
+    engine::World world, other;
+    HapticsOf(world).Feedback(3);  // stand-in
     RecordingHaptics rec;
-    SetCurrentHaptics(&rec);
-    CurrentHaptics().Feedback(1);
-    CurrentHaptics().Feedback(3);
+    world.services().lend<IHaptics>(rec);
+    HapticsOf(world).Feedback(1);
+    HapticsOf(other).Feedback(2);  // another world's stand-in: not this one's device
+    HapticsOf(world).Feedback(3);
     EXPECT_EQ(rec.kinds, (std::vector<int>{1, 3}));
-    SetCurrentHaptics(nullptr);
 }
 
 TEST(AppServicesDesktop, IdentityIsOverridableAndRefusesOddAddresses) {
@@ -67,18 +67,18 @@ TEST(AppServicesDesktop, IdentityIsOverridableAndRefusesOddAddresses) {
     EXPECT_EQ(app.IsNetworkReachable(), engine::isNetworkReachable());
 }
 
-TEST(AppServices, StandInAndCurrentImplementation) {
+TEST(AppServices, StandInAndTheWorldsImplementation) {
+    engine::World world;
     engine::LogCapture cap;
-    EXPECT_EQ(CurrentAppServices().VersionName(), ZV_VERSION_NAME);
-    EXPECT_FALSE(CurrentAppServices().OpenUrl("https://example.invalid"));
+    EXPECT_EQ(AppServicesOf(world).VersionName(), ZV_VERSION_NAME);
+    EXPECT_FALSE(AppServicesOf(world).OpenUrl("https://example.invalid"));
     EXPECT_EQ(cap.count(engine::LogLevel::Error, "No app services to open https://example.invalid"), 1);
-    EXPECT_FALSE(CurrentAppServices().IsNetworkReachable());
+    EXPECT_FALSE(AppServicesOf(world).IsNetworkReachable());
 
     RecordingAppServices rec;
-    SetCurrentAppServices(&rec);
-    EXPECT_TRUE(CurrentAppServices().OpenUrl("market://details?id=x"));
+    world.services().lend<IAppServices>(rec);
+    EXPECT_TRUE(AppServicesOf(world).OpenUrl("market://details?id=x"));
     EXPECT_EQ(rec.openedUrls, (std::vector<std::string>{"market://details?id=x"}));
-    SetCurrentAppServices(nullptr);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ TEST(GameSetup, InstallsTheSandboxAdNetworksAsTheGamesAdSdks) {
     auto* admob = &zavtik::CurrentAdmobSdk();
     auto* fb = &zavtik::CurrentFbSdk();
     auto* ravlo = &zavtik::CurrentRavloSdk();
-    auto& nets = zavtik::sandbox::installSandboxAdNetworks();  // the same process-wide ones
+    auto& nets = zavtik::sandbox::installSandboxAdNetworks(rt.world());  // the same process-wide ones
     EXPECT_EQ(admob, &nets.admob);
     EXPECT_EQ(fb, &nets.fb);
     EXPECT_EQ(ravlo, &nets.ravlo);

@@ -6,9 +6,8 @@ using namespace zavtik;
 
 namespace {
 struct StoreFixture : ::testing::Test {
-    std::unique_ptr<engine::SettingsStore> store = engine::SettingsStore::openInMemory();
-    StoreFixture() { engine::setSettings(store.get()); }
-    ~StoreFixture() override { engine::setSettings(nullptr); }
+    engine::World world;
+    engine::SettingsStore* store = &world.provide(engine::SettingsStore::openInMemory());
 };
 }  // namespace
 
@@ -20,8 +19,8 @@ TEST_F(StoreFixture, AnEmptyStoreReadsEveryDefaultAndWritesNothing) {
         {Saved::CurentBannerIndex, 1},
     };
     for (auto& [key, expected] : ints) {
-        EXPECT_EQ(key.get(), expected) << key.key;
-        EXPECT_FALSE(key.present()) << key.key;
+        EXPECT_EQ(key.get(world), expected) << key.key;
+        EXPECT_FALSE(key.present(world)) << key.key;
     }
     const std::pair<SavedText, const char*> texts[] = {
         {Saved::AdMobInterstitialID, ProductionAdUnits::AdmobInterstitial},
@@ -32,18 +31,18 @@ TEST_F(StoreFixture, AnEmptyStoreReadsEveryDefaultAndWritesNothing) {
         {Saved::FbRewardID, ProductionAdUnits::FbRewarded},
     };
     for (auto& [key, expected] : texts) {
-        EXPECT_EQ(key.get(), expected) << key.key;
-        EXPECT_FALSE(key.present()) << key.key;
+        EXPECT_EQ(key.get(world), expected) << key.key;
+        EXPECT_FALSE(key.present(world)) << key.key;
     }
 }
 
 TEST_F(StoreFixture, KeysAreStoredLetterForLetter) {
-    Saved::CurentLevel.set(2);
-    Saved::Vaibrate.set(0);
-    Saved::FbRewardID.set("");  // an empty id stays empty, not the default
+    Saved::CurentLevel.set(world, 2);
+    Saved::Vaibrate.set(world, 0);
+    Saved::FbRewardID.set(world, "");  // an empty id stays empty, not the default
     EXPECT_EQ(store->getInt("CurentLevel", -1), 2);
     EXPECT_EQ(store->getInt("Vaibrate", -1), 0);
     EXPECT_FALSE(store->hasKey("curentlevel"));
-    EXPECT_EQ(Saved::FbRewardID.get(), "");
-    EXPECT_TRUE(Saved::FbRewardID.present());
+    EXPECT_EQ(Saved::FbRewardID.get(world), "");
+    EXPECT_TRUE(Saved::FbRewardID.present(world));
 }

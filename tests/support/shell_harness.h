@@ -1,10 +1,12 @@
 #pragma once
 // The small shell the module fixtures build around what they test: an in-memory settings
-// store made current for the fixture's life, the UI system and tweens on a world, and the
-// "UIManager" object with the texts it writes (and, when asked, the run's texts and panels).
+// store lent to each world the fixture makes (so it outlives a "relaunch"), the UI system and
+// tweens on a world, and the "UIManager" object with the texts it writes (and, when asked, the
+// run's texts and panels).
 //
 // A fixture derives from ShellHarness (so `store` is its own member, made before its world
-// and cleared after it) and calls the static helpers from its scene recipe.
+// and cleared after it), calls equip() on each world it makes and the static helpers from its
+// scene recipe.
 #include <memory>
 #include <string>
 
@@ -26,10 +28,15 @@ struct ShellParts {
 struct ShellHarness {
     std::unique_ptr<engine::SettingsStore> store = engine::SettingsStore::openInMemory();
 
-    ShellHarness() { engine::setSettings(store.get()); }
-    ~ShellHarness() { engine::setSettings(nullptr); }
+    ShellHarness() = default;
     ShellHarness(const ShellHarness&) = delete;
     ShellHarness& operator=(const ShellHarness&) = delete;
+
+    // Gives `w` the fixture's store.
+    engine::World& equip(engine::World& w) {
+        w.services().lend<engine::SettingsStore>(*store);
+        return w;
+    }
 
     static engine::UiSystem& addUiSystem(engine::World& w) { return w.addSubsystem<engine::UiSystem>(w); }
     static engine::Tweens& addTweens(engine::World& w) { return w.addSubsystem<engine::Tweens>(); }

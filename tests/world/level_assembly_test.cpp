@@ -72,7 +72,7 @@ TEST_F(LevelAssembly, HandBuiltLevelsPlaceTheirEntryAndLevelNineIsTheFirstGenera
 
 TEST_F(LevelAssembly, LevelNineJoinsStartMiddlesAndFinishEndToEnd) {
     for (int seed = 0; seed < 20; ++seed) {
-        engine::random().seed(static_cast<unsigned>(seed));
+        world.random().seed(static_cast<unsigned>(seed));
         auto& m = manager(9, 4);
         auto& kids = m.object().children();
         ASSERT_EQ(kids.size(), 6u);

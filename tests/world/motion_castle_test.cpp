@@ -201,7 +201,7 @@ TEST_F(Castle, OnlyThePlayerRaisesTheFlagAndFiresAFiveSecondShow) {
 }
 
 TEST_F(Castle, SoundOffStaysSilentAndANegativeTimerFiresNothing) {
-    engine::settings().setInt("Sound", 0);
+    store->setInt("Sound", 0);
     visitor("Player");
     frames(2);
     EXPECT_EQ(fireworks().size(), 1u);

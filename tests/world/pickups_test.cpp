@@ -12,12 +12,12 @@ namespace {
 using engine::SceneObject;
 using zavtik::PlatformSizeController;
 
-// The shared generator starts from this seed in every test here, so a run of the file always
+// The world's generator starts from this seed in every test here, so a run of the file always
 // draws the same numbers (the statistical checks below hold for it, and don't flake).
 constexpr std::uint64_t kSeed = 20240611;
 
 struct Pieces : LevelWorld {
-    Pieces() { engine::random().seed(kSeed); }
+    Pieces() { world.random().seed(kSeed); }
     // A piece root with `n` segments 10 apart and an end marker; returns the controller.
     PlatformSizeController& piece(int n) {
         return world.build([&]() -> PlatformSizeController& {
@@ -52,7 +52,7 @@ struct Pieces : LevelWorld {
 
 TEST_F(Pieces, ShowsALeadingRunOfSegmentsAndMovesTheEndMarkerToTheirEnd) {
     for (int seed = 0; seed < 30; ++seed) {
-        engine::random().seed(static_cast<unsigned>(seed));
+        world.random().seed(static_cast<unsigned>(seed));
         auto& c = piece(4);
         int shown = 0;
         while (shown < 4 && c.platforms[static_cast<std::size_t>(shown)]->activeSelf()) ++shown;
@@ -71,7 +71,7 @@ TEST_F(Pieces, ShowsALeadingRunOfSegmentsAndMovesTheEndMarkerToTheirEnd) {
 TEST_F(Pieces, EachRunOfFiveSegmentsSharesOneLaneAndItsExtraChoice) {
     bool sawExtra = false, sawNoExtra = false;
     for (int seed = 0; seed < 40; ++seed) {
-        engine::random().seed(static_cast<unsigned>(seed));
+        world.random().seed(static_cast<unsigned>(seed));
         auto& c = piece(7);
         for (int run : {0, 5}) {
             auto& first = *c.platforms[static_cast<std::size_t>(run)];
@@ -119,7 +119,7 @@ TEST_F(LevelWorld, CoinsTouchingAnEnemyRemoveThemselvesAndOthersLeaveThem) {
 }
 
 struct Anchors : LevelWorld {
-    Anchors() { engine::random().seed(kSeed); }
+    Anchors() { world.random().seed(kSeed); }
     SceneObject& anchor(zavtik::PlatformType type, glm::vec3 at = {0, 0, 50}) {
         auto& a = world.create("anchor");
         a.setPosition(at);

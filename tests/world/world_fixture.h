@@ -28,6 +28,7 @@ namespace test {
 
 struct LevelWorld : ::testing::Test, ShellHarness {
     engine::World world;
+    engine::World& equipped = equip(world);
     engine::PhysicsWorld& physics = world.addSubsystem<engine::PhysicsWorld>();
     engine::Tweens& tweens = addTweens(world);
     std::filesystem::path tmp;
@@ -39,7 +40,7 @@ struct LevelWorld : ::testing::Test, ShellHarness {
     }
     // The shell, with the saved level set first.
     zavtik::UIManager& shell(int level = 1) {
-        engine::settings().setInt("CurentLevel", level);
+        store->setInt("CurentLevel", level);
         return world.build([&]() -> zavtik::UIManager& { return buildShell(world); });
     }
     void frames(int n) {

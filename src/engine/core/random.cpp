@@ -19,9 +19,4 @@ float Random::range(float minInclusive, float maxInclusive) {
     return static_cast<float>(minInclusive + (maxInclusive - minInclusive) * t);
 }
 
-Random& random() {
-    static Random r;
-    return r;
-}
-
 }  // namespace engine

@@ -1,5 +1,5 @@
 #pragma once
-// The one shared random generator. The game never seeds it; `--seed` does, for tests and replays.
+// A random generator: the world keeps the one its game draws from (World::random()).
 #include <cstdint>
 #include <random>
 
@@ -19,7 +19,5 @@ public:
 private:
     std::mt19937_64 gen_;
 };
-
-Random& random();
 
 }  // namespace engine

@@ -7,6 +7,9 @@
 //
 // Nothing here is process-wide: two worlds in one process have two tables and share nothing.
 // Main thread only.
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -35,12 +38,22 @@ public:
     // swapping the haptics for a recording one); returns the new one.
     template <class T>
     T& provide(std::unique_ptr<T> service) {
-        if (!service) throw std::invalid_argument(std::string("provide: no ") + typeid(T).name());
+        if (!service) throw std::invalid_argument("provide: an empty " + readableName(typeid(T)));
         withdrawEntry(typeid(T));
         T& ref = *service;
-        entries_.push_back(std::make_unique<Holder<T>>(std::move(service)));
+        T* raw = service.get();
+        entries_.push_back(std::make_unique<Holder<T>>(std::move(service), raw));
         index_[std::type_index(typeid(T))] = entries_.back().get();
         return ref;
+    }
+    // Keeps `service` as the one T of this table without owning it: it must outlive the table
+    // (a test's store that several worlds in turn use, a tape the runtime keeps).
+    template <class T>
+    T& lend(T& service) {
+        withdrawEntry(typeid(T));
+        entries_.push_back(std::make_unique<Holder<T>>(std::unique_ptr<T>(), &service));
+        index_[std::type_index(typeid(T))] = entries_.back().get();
+        return service;
     }
     template <class T, class... A>
     T& emplace(A&&... args) {
@@ -57,7 +70,7 @@ public:
     template <class T>
     T& get() const {
         if (T* t = find<T>()) return *t;
-        throw MissingServiceError(std::string("no ") + typeid(T).name() + " service in this world");
+        throw MissingServiceError("no " + readableName(typeid(T)) + " service in this world");
     }
     // The T provided, or a new Fallback (made with `args`) provided now and kept from then on:
     // for services with a do-nothing stand-in, and for slots made on first use.
@@ -70,7 +83,7 @@ public:
     bool has() const {
         return find<T>() != nullptr;
     }
-    // Takes the T out of the table (ownership back to the caller), or nullptr.
+    // Takes the T out of the table (ownership back to the caller), or nullptr (also for a lent one).
     template <class T>
     std::unique_ptr<T> withdraw() {
         Entry* e = withdrawEntry(typeid(T), /*destroy=*/false);
@@ -97,15 +110,25 @@ public:
     }
     std::size_t size() const { return entries_.size(); }
 
+    // "engine::SettingsStore" rather than the compiler's mangled name.
+    static std::string readableName(const std::type_info& type) {
+        int status = 0;
+        char* plain = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+        std::string out = status == 0 && plain ? plain : type.name();
+        std::free(plain);
+        return out;
+    }
+
 private:
     struct Entry {
         virtual ~Entry() = default;
     };
     template <class T>
     struct Holder final : Entry {
-        explicit Holder(std::unique_ptr<T> v) : value(std::move(v)) {}
-        T* get() const { return value.get(); }
-        std::unique_ptr<T> value;
+        Holder(std::unique_ptr<T> v, T* at) : value(std::move(v)), ptr(at) {}
+        T* get() const { return ptr; }
+        std::unique_ptr<T> value;  // empty for a lent service
+        T* ptr;
     };
 
     // Removes the entry kept for `type`; destroys it, or hands it back released.

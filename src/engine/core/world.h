@@ -18,6 +18,7 @@
 #include "engine/core/component.h"
 #include "engine/core/input.h"
 #include "engine/core/object.h"
+#include "engine/core/random.h"
 #include "engine/core/routine.h"
 #include "engine/core/service_table.h"
 
@@ -149,6 +150,11 @@ public:
         auto it = subsystemIndex_.find(std::type_index(typeid(T)));
         return it == subsystemIndex_.end() ? nullptr : static_cast<T*>(it->second);
     }
+
+    // The world's one random generator: never seeded by the game; `--seed` seeds it for tests
+    // and replays. Each world has its own, so a second world (the level bot's) draws nothing
+    // from this one's sequence.
+    Random& random() { return random_; }
 
     // --- services (engine/core/service_table.h): what the world's code talks to outside the
     // scene (the settings store, devices, ad networks, remote settings...), filled in by whoever
@@ -332,6 +338,7 @@ private:
     std::map<std::type_index, Subsystem*> subsystemIndex_;
 
     ServiceTable services_;
+    Random random_;
 
     Time time_;
     double fixedAccumulator_ = 0;

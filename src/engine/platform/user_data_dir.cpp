@@ -8,18 +8,8 @@
 #include "engine/core/log.h"
 
 namespace engine {
-namespace {
-std::string& overrideDir() {
-    static std::string dir;
-    return dir;
-}
-}  // namespace
-
-void setUserDataDirOverride(std::string dir) { overrideDir() = std::move(dir); }
-const std::string& userDataDirOverride() { return overrideDir(); }
-
-std::string userDataDir(const std::string& org, const std::string& app) {
-    if (const std::string& dir = overrideDir(); !dir.empty()) {
+std::string userDataDir(const std::string& chosen, const std::string& org, const std::string& app) {
+    if (const std::string& dir = chosen; !dir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
         if (ec || !std::filesystem::is_directory(dir)) {

@@ -108,35 +108,39 @@ RuntimeHooks& runtimeHooks() {
 
 Runtime::Runtime(RuntimeOptions options, RuntimeHooks hooks) : options_(std::move(options)), hooks_(std::move(hooks)) {
     if (!options_.logFile.empty()) logFile_ = std::make_unique<LogFile>(options_.logFile);
-    if (options_.seed) random().seed(*options_.seed);
-
     // Data dir and settings. A headless run without --data-dir never touches the player's
     // files: the store lives in memory and service caches go to a scratch dir.
+    std::string dir;
     if (!options_.dataDir.empty()) {
-        setUserDataDirOverride(options_.dataDir);
+        dir = userDataDir(options_.dataDir);
     } else if (options_.headless) {
         std::string pattern = (std::filesystem::temp_directory_path() / "zavtik-headless-XXXXXX").string();
         if (char* made = mkdtemp(pattern.data())) {
             tempDataDir_ = made;
-            setUserDataDirOverride(tempDataDir_);
+            dir = userDataDir(tempDataDir_);
         } else {
             logError("Could not make a scratch data dir in " + std::filesystem::temp_directory_path().string());
         }
-    }
-    if (options_.headless && options_.dataDir.empty()) {
-        store_ = SettingsStore::openInMemory();
     } else {
-        std::string dir = userDataDir();
+        dir = userDataDir();
+    }
+    std::unique_ptr<SettingsStore> store;
+    if (options_.headless && options_.dataDir.empty()) {
+        store = SettingsStore::openInMemory();
+    } else {
         try {
-            if (!dir.empty()) store_ = SettingsStore::open(dir);
+            if (!dir.empty()) store = SettingsStore::open(dir);
         } catch (const std::exception& e) {
             logError(std::string("Settings store: ") + e.what() + "; keeping settings in memory");
         }
-        if (!store_) store_ = SettingsStore::openInMemory();
+        if (!store) store = SettingsStore::openInMemory();
     }
-    setSettings(store_.get());
 
+    // The world, and the services every run has: the store first, so it is the last to end.
     world_ = std::make_unique<World>();
+    if (options_.seed) world_->random().seed(*options_.seed);
+    store_ = &world_->provide(std::move(store));
+    world_->provide(std::make_unique<DataDirectory>(DataDirectory{dir}));
     world_->input().setScreenSize(glm::vec2(options_.size));
     ui_ = &world_->addSubsystem<UiSystem>(*world_);
     world_->addSubsystem<PhysicsWorld>();
@@ -168,15 +172,13 @@ Runtime::Runtime(RuntimeOptions options, RuntimeHooks hooks) : options_(std::mov
 }
 
 Runtime::~Runtime() {
-    // The world first: its objects may still save settings or talk to the renderer.
+    // The world first (its services with it, the store last): its objects may still save
+    // settings or talk to the renderer.
     world_.reset();
-    if (recorder_ || replayTape_) setAnswerTape(nullptr);
+    store_ = nullptr;
     replayTape_.reset();
     recorder_.reset();
     backend_.reset();
-    setSettings(nullptr);
-    store_.reset();
-    if (!options_.dataDir.empty() || !tempDataDir_.empty()) setUserDataDirOverride({});
     if (!tempDataDir_.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(tempDataDir_, ec);
@@ -228,12 +230,12 @@ void Runtime::start() {
     std::optional<std::uint64_t> seed = options_.seed;
     if (!seed && script_.seed()) {
         seed = script_.seed();
-        random().seed(*seed);
+        world_->random().seed(*seed);
     }
     if (!options_.recordFile.empty()) {
         if (!seed) {
             seed = (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
-            random().seed(*seed);
+            world_->random().seed(*seed);
         }
         recorder_ = std::make_unique<Recorder>(options_.recordFile, *seed);
         recorder_->setButtonNamer([this](glm::vec2 p) {
@@ -241,11 +243,11 @@ void Runtime::start() {
             return b ? b->object().name() : std::string();
         });
         world_->input().setFeedObserver(recorder_.get());
-        setAnswerTape(recorder_.get());
+        world_->provide<AnswerTape>(std::make_unique<LentAnswerTape>(*recorder_));
     }
     if (script_.isRecording()) {
         replayTape_ = std::make_unique<ReplayTape>(script_, recorder_.get());
-        setAnswerTape(replayTape_.get());
+        world_->provide<AnswerTape>(std::make_unique<LentAnswerTape>(*replayTape_));
     }
     try {
         world_->loadSceneNow(0);

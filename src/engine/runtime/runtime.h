@@ -64,7 +64,7 @@ public:
     World& world() { return *world_; }
     UiSystem& ui() { return *ui_; }
     AudioSystem& audio() { return *audio_; }
-    SettingsStore& settings() { return *store_; }
+    SettingsStore& settings() { return *store_; }  // the world's store
     Backend* backend() { return backend_.get(); }  // nullptr when headless
     const RuntimeOptions& options() const { return options_; }
     // True when frames run on the simulated clock: --headless, or no window backend.
@@ -100,7 +100,7 @@ private:
     RuntimeHooks hooks_;
     std::unique_ptr<LogFile> logFile_;
     std::string tempDataDir_;  // headless without --data-dir: removed when the runtime goes
-    std::unique_ptr<SettingsStore> store_;
+    SettingsStore* store_ = nullptr;  // owned by the world's service table
     std::unique_ptr<Backend> backend_;
     std::unique_ptr<World> world_;
     UiSystem* ui_ = nullptr;

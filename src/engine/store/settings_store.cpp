@@ -251,7 +251,6 @@ struct ResetOnExit {
     }
 };
 
-SettingsStore* g_settings = nullptr;
 
 }  // namespace
 
@@ -386,11 +385,5 @@ void SettingsStore::write(std::string_view key, int rc, const char* what) {
              " \"" + std::string(key) + "\" was not saved: " + sqlite3_errmsg(db_));
 }
 
-SettingsStore& settings() {
-    if (!g_settings) throw std::logic_error("no settings store is open");
-    return *g_settings;
-}
-
-void setSettings(SettingsStore* store) { g_settings = store; }
 
 }  // namespace engine

@@ -60,8 +60,4 @@ private:
     std::filesystem::path path_;
 };
 
-// The process-wide store the game's properties read and write. Not owned.
-SettingsStore& settings();               // throws std::logic_error when none is set
-void setSettings(SettingsStore* store);  // nullptr clears
-
 }  // namespace engine

@@ -45,8 +45,7 @@ void axisAngle(glm::quat d, glm::vec3& axis, float& angle) {
     angle = 2.0f * std::acos(w);
 }
 
-glm::vec3 randomUnit() {
-    auto& r = random();
+glm::vec3 randomUnit(Random& r) {
     for (int i = 0; i < 16; ++i) {
         glm::vec3 v(r.range(-1.0f, 1.0f), r.range(-1.0f, 1.0f), r.range(-1.0f, 1.0f));
         float len2 = glm::dot(v, v);
@@ -56,12 +55,12 @@ glm::vec3 randomUnit() {
 }
 
 // Straight back from `dir`, turned away by up to `randomness` degrees about a random axis.
-glm::vec3 deviate(glm::vec3 dir, float randomness) {
+glm::vec3 deviate(Random& r, glm::vec3 dir, float randomness) {
     glm::vec3 back = -dir;
-    glm::vec3 axis = glm::cross(back, randomUnit());
+    glm::vec3 axis = glm::cross(back, randomUnit(r));
     if (glm::dot(axis, axis) < 1e-8f) axis = glm::cross(back, glm::vec3(0, 1, 0));
     if (glm::dot(axis, axis) < 1e-8f) axis = glm::cross(back, glm::vec3(1, 0, 0));
-    float angle = random().range(-randomness, randomness) * kDegToRad;
+    float angle = r.range(-randomness, randomness) * kDegToRad;
     return glm::normalize(glm::angleAxis(angle, glm::normalize(axis)) * back);
 }
 }  // namespace
@@ -147,9 +146,9 @@ TweenHandle Tweens::shakePosition(SceneObject& o, float duration, glm::vec3 stre
     int n = std::max(2, static_cast<int>(static_cast<float>(std::max(0, vibrato)) * s->duration));
     n = std::min(n, 4096);
     s->path.assign(static_cast<std::size_t>(n), glm::vec3(0.0f));
-    glm::vec3 dir = randomUnit();
+    glm::vec3 dir = randomUnit(o.world().random());
     for (int i = 0; i + 1 < n; ++i) {
-        if (i > 0) dir = deviate(dir, randomness);
+        if (i > 0) dir = deviate(o.world().random(), dir, randomness);
         float amp = fadeOut ? static_cast<float>(n - 1 - i) / static_cast<float>(n - 1) : 1.0f;
         s->path[static_cast<std::size_t>(i)] = dir * strength * amp;
     }

@@ -84,7 +84,7 @@ public:
     // --- shakes the local position around where it is when the shake starts, and ends there.
     // vibrato: direction changes per second; randomness: how far (degrees, 0..180) each new
     // direction may stray from straight back; fadeOut: the offsets shrink towards the end.
-    // Linear easing unless another curve is set. The path is drawn from engine::random() when
+    // Linear easing unless another curve is set. The path is drawn from the world's random generator when
     // the shake is created.
     TweenHandle shakePosition(SceneObject& o, float duration, float strength = 1.0f, int vibrato = 10,
                               float randomness = 90.0f, bool snap = false, bool fadeOut = true);

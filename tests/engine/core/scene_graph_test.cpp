@@ -135,7 +135,7 @@ TEST(Delegates, AThrowingHandlerIsLoggedAndTheOthersRun) {
 }
 
 TEST(RandomDraws, IntegerUpperBoundExcludedRealBoundsIncluded) {
-    auto& r = engine::random();
+    engine::Random r;
     r.seed(42);
     bool sawZero = false, sawTwo = false;
     for (int i = 0; i < 2000; ++i) {

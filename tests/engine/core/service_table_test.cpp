@@ -40,7 +40,7 @@ TEST(ServiceTable, KeepsOnePerTypeFindsThroughTheWorldAndThrowsNamingWhatIsMissi
         world.service<Greeter>();
         FAIL() << "no throw";
     } catch (const engine::MissingServiceError& e) {
-        EXPECT_NE(std::string(e.what()).find("Greeter"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()), "no (anonymous namespace)::Greeter service in this world");
     }
     // A fallback is made on first use and kept; a later provide replaces it.
     Greeter& quiet = world.serviceOr<Greeter>();
@@ -53,6 +53,14 @@ TEST(ServiceTable, KeepsOnePerTypeFindsThroughTheWorldAndThrowsNamingWhatIsMissi
     ASSERT_TRUE(taken);
     EXPECT_EQ(taken->hello(), "HELLO");
     EXPECT_FALSE(world.services().has<Greeter>());
+    // A lent service is found like any other and left alone when the world ends.
+    LoudGreeter kept;
+    {
+        engine::World borrower;
+        EXPECT_EQ(&borrower.services().lend<Greeter>(kept), &kept);
+        EXPECT_EQ(borrower.service<Greeter>().hello(), "HELLO");
+    }
+    EXPECT_EQ(kept.hello(), "HELLO");
 }
 
 TEST(ServiceTable, EndsAfterTheObjectsNewestFirstAndTwoWorldsShareNothing) {

@@ -123,13 +123,10 @@ TEST(Network, InterfaceTable) {
     isNetworkReachable();  // the real list: no crash whatever the machine has
 }
 
-TEST(UserDataDir, OverrideIsCreatedAndEndsWithSlash) {
+TEST(UserDataDir, AChosenDirIsCreatedAndEndsWithSlash) {
     const auto dir = std::filesystem::temp_directory_path() / ("zv-data-" + std::to_string(getpid())) / "nested";
-    setUserDataDirOverride(dir.string());
-    EXPECT_EQ(userDataDir(), dir.string() + "/");
+    EXPECT_EQ(userDataDir(dir.string()), dir.string() + "/");
     EXPECT_TRUE(std::filesystem::is_directory(dir));
-    setUserDataDirOverride("");
-    EXPECT_TRUE(userDataDirOverride().empty());
     std::filesystem::remove_all(dir.parent_path());
 }
 

@@ -89,7 +89,7 @@ Pixels draw(bool gles, const char* png) {
         return {};
     }
     EXPECT_EQ(gl::dialect(), gles ? gl::Dialect::Es30 : gl::Dialect::Core33);
-    engine::random().seed(5);
+    world.random().seed(5);
     buildScene(world);
     for (int i = 0; i < 3; ++i) {
         backend->pumpEvents(world);

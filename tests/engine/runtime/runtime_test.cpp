@@ -264,9 +264,8 @@ TEST(Runtime, HeadlessKeepsSettingsInMemoryUnlessGivenADataDir) {
     {
         engine::Runtime rt(headless(1));
         EXPECT_TRUE(rt.settings().path().empty());
-        EXPECT_EQ(&engine::settings(), &rt.settings());
+        EXPECT_EQ(&rt.world().service<engine::SettingsStore>(), &rt.settings());  // the world's own
     }
-    EXPECT_THROW(engine::settings(), std::logic_error);  // cleared with the runtime
 
     auto dir = std::filesystem::temp_directory_path() / ("zavtik-rt-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);

@@ -353,15 +353,4 @@ TEST_F(SettingsStoreTest, SetIntsStoresAllOrNone) {
     EXPECT_EQ(store->getInt("CurentLevel", 0), 4);
 }
 
-TEST(ProcessSettings, ThrowsWhenNoneIsSetAndFollowsSetSettings) {
-    engine::setSettings(nullptr);
-    EXPECT_THROW(engine::settings(), std::logic_error);
-    auto store = SettingsStore::openInMemory();
-    engine::setSettings(store.get());
-    engine::settings().setInt("Sound", 0);
-    EXPECT_EQ(store->getInt("Sound", 1), 0);
-    engine::setSettings(nullptr);
-    EXPECT_THROW(engine::settings(), std::logic_error);
-}
-
 }  // namespace

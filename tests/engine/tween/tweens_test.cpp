@@ -277,7 +277,7 @@ TEST_F(TweenTest, ScaledTweensStopWithTheTimeScaleAndUnscaledOnesGoOn) {
 }
 
 TEST_F(TweenTest, ShakeStraysWithinItsStrengthAndEndsAtTheOrigin) {
-    engine::random().seed(7);
+    obj.world().random().seed(7);
     obj.setPosition({0, 5, -10});
     auto h = tw.shakePosition(obj, 0.5f, 0.5f, 10, 90.0f, false, true);
     float furthest = 0;
