@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "setup/game_setup.h"
 #include "content/sound_effects.h"
@@ -83,8 +84,10 @@ int main(int argc, char** argv) {
                      "--headless with --frames N or a script, e.g. zavtik --headless --frames 600\n");
         return 1;
     }
-    // The sound clips are made while the window opens; the scene picks them up when it loads.
-    if (!hasArg(argc, argv, "--help")) zavtik::startSoundEffects();
+    // The sound clips are made while the window opens; the set-up hands them to the world,
+    // whose scene picks them up when it loads.
+    auto sounds = std::make_unique<zavtik::SoundBank>();
+    if (!hasArg(argc, argv, "--help")) sounds->start();
     auto& hooks = engine::runtimeHooks();
     if (auto makeWindow = hooks.makeDesktopBackend) {
         hooks.makeDesktopBackend = [makeWindow](engine::World& world, const engine::BackendRequest& request) {
@@ -94,5 +97,6 @@ int main(int argc, char** argv) {
             return backend;
         };
     }
-    return engine::runMain(argc, argv, zavtik::setupGame);
+    return engine::runMain(argc, argv,
+                           [&sounds](engine::Runtime& runtime) { zavtik::setupGame(runtime, std::move(sounds)); });
 }

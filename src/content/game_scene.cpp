@@ -243,10 +243,10 @@ Interface buildInterface(World& w) {
     return ui;
 }
 
-std::vector<Sound> soundTable() {
+std::vector<Sound> soundTable(World& w) {
+    SoundBank& bank = w.serviceOr<SoundBank>();  // clips made once per world
     std::vector<Sound> table;
-    for (int i = 0; i < kSoundEffectCount; ++i)
-        table.push_back({static_cast<SoundType>(i), soundEffectClip(i), 0.9f, 1.0f});  // clips made once per process
+    for (int i = 0; i < kSoundEffectCount; ++i) table.push_back({static_cast<SoundType>(i), bank.clip(i), 0.9f, 1.0f});
     return table;
 }
 
@@ -347,7 +347,7 @@ void buildGameScene(World& w) {
     // Sound: two sources on the manager's object, the effect table, the toggles.
     audio.sound = audioObj.add<engine::AudioSource>().handleAs<engine::AudioSource>();
     audio.sound2 = audioObj.add<engine::AudioSource>().handleAs<engine::AudioSource>();
-    audio.sounds = soundTable();
+    audio.sounds = soundTable(w);
     audio.soundToggleSprite = {"sound_off", "sound_on"};
     audio.vaibrateToggleSprite = {"vibration_off", "vibration_on"};
     audio.soundButton = ui.soundButton->handleAs<engine::Button>();

@@ -26,14 +26,14 @@ void RunJuice::SetReducedMotion(const engine::World& world, bool on) { Saved::Re
 
 void RunJuice::onEnabled() {
     auto self = handleAs<RunJuice>();
-    PlayerController::MoveDirecation.add(this, [self](Direcation d) { self->onMove(static_cast<int>(d)); });
+    PlayerController::MoveDirecation(world()).add(this, [self](Direcation d) { self->onMove(static_cast<int>(d)); });
     reduced_ = ReducedMotion(world());
     if (auto* t = runCounterText.get()) lastRun_ = t->text;
     if (auto* t = totalCounterText.get()) lastTotal_ = t->text;
 }
 
 void RunJuice::onDisabled() {
-    PlayerController::MoveDirecation.remove(this);
+    PlayerController::MoveDirecation(world()).remove(this);
     settle();
 }
 

@@ -69,11 +69,11 @@ void ShopPreviewImage::show(int number) { object().require<engine::Image>().spri
 
 void ShopPreviewImage::onEnabled() {
     auto self = handleAs<ShopPreviewImage>();
-    ItemButton::OnSelectItem.add(this, [self](int number) { self->show(number); });
+    ItemButton::OnSelectItem(world()).add(this, [self](int number) { self->show(number); });
     show(ShopManager::I(world())->CurentPlayer());
 }
 
-void ShopPreviewImage::onDisabled() { ItemButton::OnSelectItem.remove(this); }
+void ShopPreviewImage::onDisabled() { ItemButton::OnSelectItem(world()).remove(this); }
 
 ShopWidgets buildShopPanel(engine::World& w, SceneObject& shopPanel, ShopManager& shop) {
     ShopWidgets out;

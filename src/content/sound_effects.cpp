@@ -100,34 +100,31 @@ AllClips makeAllClips() {
     return clips;
 }
 
-// Touched by the main thread only; the helper thread's result arrives through the future.
-std::shared_future<AllClips>& pendingClips() {
-    static std::shared_future<AllClips> pending;
-    return pending;
-}
 }  // namespace
 
-void startSoundEffects() {
-    auto& pending = pendingClips();
-    if (pending.valid()) return;
+SoundBank::~SoundBank() {
+    if (pending_.valid()) pending_.wait();
+}
+
+void SoundBank::start() {
+    if (pending_.valid()) return;
 #ifndef __EMSCRIPTEN__
     try {
-        pending = std::async(std::launch::async, makeAllClips).share();
+        pending_ = std::async(std::launch::async, makeAllClips).share();
     } catch (const std::system_error&) {
-        // No thread to be had: soundEffectClip makes the clips itself.
+        // No thread to be had: clip() makes the clips itself.
     }
 #endif
 }
 
-engine::ClipRef soundEffectClip(int soundType) {
+engine::ClipRef SoundBank::clip(int soundType) {
     if (soundType < 0 || soundType >= kSoundEffectCount) return engine::shareClip(makeSoundEffect(soundType));  // throws
-    auto& pending = pendingClips();
-    if (!pending.valid()) {
+    if (!pending_.valid()) {
         std::promise<AllClips> made;
         made.set_value(makeAllClips());
-        pending = made.get_future().share();
+        pending_ = made.get_future().share();
     }
-    return pending.get()[static_cast<std::size_t>(soundType)];
+    return pending_.get()[static_cast<std::size_t>(soundType)];
 }
 
 }  // namespace zavtik

@@ -5,6 +5,13 @@
 #include "shell/ui_manager.h"
 
 namespace zavtik {
+namespace {
+struct SelectItemEvent {
+    ArgumentTask<int> event;
+};
+}  // namespace
+
+ArgumentTask<int>& ItemButton::OnSelectItem(engine::World& world) { return world.serviceOr<SelectItemEvent>().event; }
 
 bool ItemButton::Status() const { return SavedInt{name().c_str(), 0}.get(world()) != 0; }
 
@@ -12,11 +19,11 @@ void ItemButton::Status(bool value) { SavedInt{name().c_str(), 0}.set(world(), v
 
 void ItemButton::onEnabled() {
     auto self = handleAs<ItemButton>();
-    OnSelectItem.add(this, [self](int selected) { self->DeSelectItem(selected); });
+    OnSelectItem(world()).add(this, [self](int selected) { self->DeSelectItem(selected); });
     bgImage = object().require<engine::Image>().handleAs<engine::Image>();
 }
 
-void ItemButton::onDisabled() { OnSelectItem.remove(this); }
+void ItemButton::onDisabled() { OnSelectItem(world()).remove(this); }
 
 void ItemButton::onFirstFrame() {
     if (num == 0) Status(true);
@@ -42,7 +49,7 @@ void ItemButton::OnClick() {
 
 void ItemButton::SelectItem() {
     bgImage->color = selectColor;
-    OnSelectItem.raise(num);
+    OnSelectItem(world()).raise(num);
 }
 
 void ItemButton::DeSelectItem(int selected) {

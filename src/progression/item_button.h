@@ -15,8 +15,8 @@ namespace zavtik {
 class ItemButton : public engine::Component {
 public:
     // Raised with the number of the item just selected; every enabled button listens with
-    // its DeSelectItem.
-    static inline ArgumentTask<int> OnSelectItem;
+    // its DeSelectItem. One per world: it outlives scene reloads.
+    static ArgumentTask<int>& OnSelectItem(engine::World& world);
 
     // --- fields ("scene": set by the recipe)
     std::int32_t num = 0;                                  // scene; the character number

@@ -12,11 +12,11 @@ namespace zavtik {
 
 void CameraController::onEnabled() {
     auto self = handleAs<CameraController>();
-    PlayerController::MoveDirecation.add(this, [self](Direcation d) { self->Move(d); });
+    PlayerController::MoveDirecation(world()).add(this, [self](Direcation d) { self->Move(d); });
     player = target->require<Player>().handleAs<Player>();
 }
 
-void CameraController::onDisabled() { PlayerController::MoveDirecation.remove(this); }
+void CameraController::onDisabled() { PlayerController::MoveDirecation(world()).remove(this); }
 
 void CameraController::onLateFrame() {
     if (!isFollow) {

@@ -43,7 +43,7 @@ const engine::Template& selectedBody(engine::World& world) {
 void Player::onEnabled() {
     auto self = handleAs<Player>();
     UIManager::I(world())->ChangePlayerColor.set([self] { self->ChangePlayerColor(); });
-    PlayerController::MoveDirecation.add(this, [self](Direcation d) { self->Move(d); });
+    PlayerController::MoveDirecation(world()).add(this, [self](Direcation d) { self->Move(d); });
     shell_ = UIManager::I(world());
     shell_->OnGameStart.add(this, [self] { self->StartGame(); });
     rb = object().require<engine::RigidBody>().handleAs<engine::RigidBody>();
@@ -52,7 +52,7 @@ void Player::onEnabled() {
 }
 
 void Player::onDisabled() {
-    PlayerController::MoveDirecation.remove(this);
+    PlayerController::MoveDirecation(world()).remove(this);
     if (auto* ui = shell_.get()) ui->OnGameStart.remove(this);  // gone first at teardown: nothing to remove
 }
 

@@ -5,8 +5,20 @@
 
 namespace zavtik {
 
+namespace {
+// The world's stroke event, kept in its service table: a scene reload leaves it, its
+// subscribers come and go with their objects.
+struct MoveDirecationEvent {
+    ArgumentTask<Direcation> event;
+};
+}  // namespace
+
+ArgumentTask<Direcation>& PlayerController::MoveDirecation(engine::World& world) {
+    return world.serviceOr<MoveDirecationEvent>().event;
+}
+
 void PlayerController::onFrame() {
-    if (PauseMenu::RunPaused()) {  // a paused run hears no swipes; a stroke cut by the pause is dropped
+    if (PauseMenu::RunPaused(world())) {  // a paused run hears no swipes; a stroke cut by the pause is dropped
         isFingerDown = false;
         return;
     }
@@ -38,7 +50,7 @@ void PlayerController::readStroke(const engine::Input& input) {
         if (!t.holds) continue;
         engine::logInfo(t.line);
         isFingerDown = false;
-        MoveDirecation.raise(t.dir);
+        MoveDirecation(world()).raise(t.dir);
         return;
     }
     if (isFingerDown && input.pointerReleased()) isFingerDown = false;
@@ -61,7 +73,7 @@ void PlayerController::readKeys(const engine::Input& input) {
         for (const char* k : b.keys) {
             if (!input.keyPressed(k)) continue;
             engine::logInfo(b.line);
-            MoveDirecation.raise(b.dir);
+            MoveDirecation(world()).raise(b.dir);
             break;
         }
     }

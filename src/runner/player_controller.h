@@ -17,8 +17,8 @@ public:
     glm::vec2 startPos{0.0f};  // where the finger went down, screen pixels
     bool isFingerDown = false;
     std::int32_t pixleDistToDetect = 20;
-    // Raised once per recognised stroke; static, so it outlives scene reloads.
-    inline static ArgumentTask<Direcation> MoveDirecation;
+    // Raised once per recognised stroke; one per world, so it outlives scene reloads.
+    static ArgumentTask<Direcation>& MoveDirecation(engine::World& world);
 
 protected:
     void onFrame() override;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "content/game_scene.h"
+#include "content/sound_effects.h"
 #include "core/app_services.h"
 #include "core/haptics.h"
 #include "engine/runtime/runtime.h"
@@ -27,7 +28,7 @@ private:
 
 }  // namespace
 
-void setupGame(engine::Runtime& runtime) {
+void setupGame(engine::Runtime& runtime, std::unique_ptr<SoundBank> sounds) {
     engine::World& world = runtime.world();
     // The runtime has given the world its settings store, its data directory and, for a
     // recorded or replayed session, the answer tape. The game adds, in this order (and they
@@ -38,6 +39,8 @@ void setupGame(engine::Runtime& runtime) {
     //   do-nothing stand-in on first use);
     if (!runtime.simulatedClock()) world.provide<IHaptics>(std::make_unique<HapticsRumble>());
     world.addSubsystem<HapticsClock>(world);
+    // - the sound effects, if main has started making them;
+    if (sounds) world.provide(std::move(sounds));
     // - the sandbox ad networks (configured from data/ads_sandbox.json and the environment)
     //   as the three ad SDKs, with the screen their full-screen ads show on;
     sandbox::installSandboxAdNetworks(world);
@@ -46,5 +49,7 @@ void setupGame(engine::Runtime& runtime) {
     // - and the game scene, whose recipe fills in the links between subsystems.
     registerGameScene(world);
 }
+
+void setupGame(engine::Runtime& runtime) { setupGame(runtime, nullptr); }
 
 }  // namespace zavtik

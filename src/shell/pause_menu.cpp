@@ -5,6 +5,13 @@
 #include "shell/ui_manager.h"
 
 namespace zavtik {
+namespace {
+struct PausedMenuSlot {
+    engine::Handle<PauseMenu> menu;
+};
+}  // namespace
+
+engine::Handle<PauseMenu>& PauseMenu::pausedMenu(engine::World& world) { return world.serviceOr<PausedMenuSlot>().menu; }
 
 void PauseMenu::onEnabled() {
     shell_ = UIManager::I(world());
@@ -23,7 +30,7 @@ void PauseMenu::onDisabled() {
         paused_ = false;
         world().time().timeScale = scaleBefore_;
     }
-    if (pausedMenu_.get() == this) pausedMenu_ = {};
+    if (pausedMenu(world()).get() == this) pausedMenu(world()) = {};
 }
 
 bool PauseMenu::inRun() const {
@@ -33,7 +40,7 @@ bool PauseMenu::inRun() const {
 void PauseMenu::Pause() {
     if (paused_ || !inRun()) return;
     paused_ = true;
-    pausedMenu_ = handleAs<PauseMenu>();
+    pausedMenu(world()) = handleAs<PauseMenu>();
     scaleBefore_ = world().time().timeScale;
     world().time().timeScale = 0.0f;
     silenceRun();
@@ -45,7 +52,7 @@ void PauseMenu::Pause() {
 void PauseMenu::Resume() {
     if (!paused_) return;
     paused_ = false;
-    if (pausedMenu_.get() == this) pausedMenu_ = {};
+    if (pausedMenu(world()).get() == this) pausedMenu(world()) = {};
     world().time().timeScale = scaleBefore_;
     engine::logInfo("Run resumed");
     showControls();
@@ -92,13 +99,13 @@ void PauseMenu::showControls() {
     }
 }
 
-bool PauseMenu::RunPaused() {
-    auto* m = pausedMenu_.get();
+bool PauseMenu::RunPaused(engine::World& world) {
+    auto* m = pausedMenu(world).get();
     return m && m->paused_;
 }
 
-double PauseMenu::RunSeconds(const engine::World& world) {
-    return RunPaused() ? 0.0 : static_cast<double>(world.time().unscaledDeltaTime);
+double PauseMenu::RunSeconds(engine::World& world) {
+    return RunPaused(world) ? 0.0 : static_cast<double>(world.time().unscaledDeltaTime);
 }
 
 }  // namespace zavtik

@@ -33,11 +33,11 @@ public:
     bool inRun() const;
 
     // The pause menu that has its run paused, if any.
-    static bool RunPaused();
+    static bool RunPaused(engine::World& world);
     // The real seconds of this frame that count for the run: 0 while it is paused. Routines of
     // the run wait with this instead of plain real seconds:
     //   for (double left = s; left > 1e-6; left -= PauseMenu::RunSeconds(world())) co_await nextFrame();
-    static double RunSeconds(const engine::World& world);
+    static double RunSeconds(engine::World& world);
 
 protected:
     void onEnabled() override;
@@ -53,7 +53,8 @@ private:
     bool started_ = false;
     bool paused_ = false;
     float scaleBefore_ = 1.0f;
-    inline static engine::Handle<PauseMenu> pausedMenu_;
+    // The world's paused menu, if any (one per world, across scene reloads).
+    static engine::Handle<PauseMenu>& pausedMenu(engine::World& world);
 };
 
 }  // namespace zavtik

@@ -189,6 +189,6 @@ TEST(Pause, HomeFromThePauseReloadsTheSceneWithTheClockRunning) {
     r.frames(1);
     EXPECT_EQ(r.world->sceneLoads(), loads + 1);
     EXPECT_FLOAT_EQ(r.world->time().timeScale, 1.0f);
-    EXPECT_FALSE(PauseMenu::RunPaused());
+    EXPECT_FALSE(PauseMenu::RunPaused(*r.world));
     EXPECT_FALSE(r.player().isGameStart);
 }

@@ -98,9 +98,9 @@ TEST(ShopItems, SelectingAnUnlockedItemSwapsTheRunnersBodyAndThePreview) {
     openShop(g);
     EXPECT_EQ(itemButton(g, 4).bgImage->color, itemButton(g, 4).selectColor);
     // The selection event outlives scenes; the last scene's listeners have left it.
-    EXPECT_EQ(ItemButton::OnSelectItem.size(), 11u);  // ten items and the large picture
+    EXPECT_EQ(ItemButton::OnSelectItem(*g.world).size(), 11u);  // ten items and the large picture
     ASSERT_TRUE(g.click("BackButton"));
-    EXPECT_EQ(ItemButton::OnSelectItem.size(), 0u);
+    EXPECT_EQ(ItemButton::OnSelectItem(*g.world).size(), 0u);
 }
 
 TEST(ShopUnlock, NotEnoughCoinsToastsAndChangesNothing) {

@@ -52,23 +52,25 @@ TEST(SoundEffects, EachKindHasItsLengthIsAudibleAndStartsAndEndsQuietly) {
     }
     EXPECT_THROW(makeSoundEffect(7), std::out_of_range);
     EXPECT_THROW(makeSoundEffect(-1), std::out_of_range);
-    EXPECT_EQ(soundEffectClip(4), soundEffectClip(4));  // made once, then shared
-    EXPECT_EQ(soundEffectClip(4)->samples, makeSoundEffect(4).samples);
-    EXPECT_THROW(soundEffectClip(7), std::out_of_range);
+    SoundBank bank;
+    EXPECT_EQ(bank.clip(4), bank.clip(4));  // made once, then shared
+    EXPECT_EQ(bank.clip(4)->samples, makeSoundEffect(4).samples);
+    EXPECT_THROW(bank.clip(7), std::out_of_range);
 }
 
 TEST(SoundEffects, ClipsMadeOnTheHelperThreadAreTheSameClips) {
-    startSoundEffects();
-    startSoundEffects();  // a second start leaves the first one's clips in place
-    const auto first = soundEffectClip(0);
+    SoundBank bank;
+    bank.start();
+    bank.start();  // a second start leaves the first one's clips in place
+    const auto first = bank.clip(0);
     for (int i = 0; i < kSoundEffectCount; ++i) {
         SCOPED_TRACE(i);
-        ASSERT_TRUE(soundEffectClip(i));
-        EXPECT_EQ(soundEffectClip(i)->name, makeSoundEffect(i).name);
-        EXPECT_EQ(soundEffectClip(i)->samples, makeSoundEffect(i).samples);
+        ASSERT_TRUE(bank.clip(i));
+        EXPECT_EQ(bank.clip(i)->name, makeSoundEffect(i).name);
+        EXPECT_EQ(bank.clip(i)->samples, makeSoundEffect(i).samples);
     }
-    EXPECT_EQ(soundEffectClip(0), first);
-    EXPECT_THROW(soundEffectClip(kSoundEffectCount), std::out_of_range);
+    EXPECT_EQ(bank.clip(0), first);
+    EXPECT_THROW(bank.clip(kSoundEffectCount), std::out_of_range);
 }
 
 TEST(SoundEffects, SwipesMoveTheRightWay) {

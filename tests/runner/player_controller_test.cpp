@@ -15,10 +15,10 @@ struct SwipeFixture : ::testing::Test {
     int owner = 0;
     SwipeFixture() {
         pc = &w.create("PlayerController").add<PlayerController>();
-        PlayerController::MoveDirecation.add(&owner, [this](Direcation d) { got.push_back(d); });
+        PlayerController::MoveDirecation(w).add(&owner, [this](Direcation d) { got.push_back(d); });
         w.frame(1 / 60.f);  // first frame
     }
-    ~SwipeFixture() override { PlayerController::MoveDirecation.remove(&owner); }
+    ~SwipeFixture() override { PlayerController::MoveDirecation(w).remove(&owner); }
     void press(glm::vec2 p) {
         w.input().feedPointerDown(p);
         w.frame(1 / 60.f);
@@ -84,13 +84,13 @@ TEST_F(SwipeFixture, ZeroThresholdFiresUpInTheFrameOfThePress) {
 }
 
 TEST_F(SwipeFixture, WithoutSubscribersAStrokeStillLogsAndResets) {
-    PlayerController::MoveDirecation.remove(&owner);
+    PlayerController::MoveDirecation(w).remove(&owner);
     engine::LogCapture cap;
     press({0, 0});
     move({0, -40});
     EXPECT_EQ(cap.count("Swipe DOWN"), 1);
     EXPECT_FALSE(pc->isFingerDown);
-    PlayerController::MoveDirecation.add(&owner, [this](Direcation d) { got.push_back(d); });
+    PlayerController::MoveDirecation(w).add(&owner, [this](Direcation d) { got.push_back(d); });
 }
 
 TEST_F(SwipeFixture, ArrowKeysWasdAndThePadGiveTheSameDirections) {

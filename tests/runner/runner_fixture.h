@@ -108,7 +108,7 @@ struct RunnerWorld : ShellHarness {
         a.sound2->clip = nullptr;
         frames(1);  // the tiny clips end
     }
-    void swipe(zavtik::Direcation d) { zavtik::PlayerController::MoveDirecation.raise(d); }
+    void swipe(zavtik::Direcation d) { zavtik::PlayerController::MoveDirecation(*world).raise(d); }
     // Starts the run after the runner has settled on the ground.
     void start() {
         frames(5);
