@@ -6,6 +6,7 @@ BUILD_TYPE ?= RelWithDebInfo
 RELEASE_DIR ?= build-release
 DEBUG_DIR ?= build-debug
 SANITIZE_DIR ?= build-sanitize
+TSAN_DIR ?= build-tsan
 JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CTEST = ctest --output-on-failure -j $(JOBS) --timeout 300
@@ -39,7 +40,7 @@ SANITIZE_ENV = LIBGL_ALWAYS_SOFTWARE=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0
 
-.PHONY: deps configure build play test test-release test-debug test-sanitize bench clean
+.PHONY: deps configure build play test test-release test-debug test-sanitize test-tsan bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -85,11 +86,24 @@ test-sanitize: deps
 	    echo "Sanitizer reports: $$(ls $(SANITIZE_REPORTS) | wc -l) (in $(SANITIZE_REPORTS))"; exit 1; \
 	  fi; exit $$rc
 
+# ThreadSanitizer over the tests whose worlds run service threads side by side (two game
+# worlds in one process, the sandbox ad networks, the remote settings client and server).
+# Any report fails the run.
+TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer -O1 -g
+TSAN_TESTS := test_devtools test_services test_remote test_ads
+test-tsan: deps
+	cmake -S . -B $(TSAN_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_C_FLAGS="$(TSAN_FLAGS)" -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread"
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TESTS)
+	cd $(TSAN_DIR) && for t in $(TSAN_TESTS); do \
+	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ./$$t || exit 1; done
+
 bench: build
 	./$(BUILD_DIR)/zavtik_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 clean:
-	rm -rf $(BUILD_DIR) $(RELEASE_DIR) $(DEBUG_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(RELEASE_DIR) $(DEBUG_DIR) $(SANITIZE_DIR) $(TSAN_DIR)
 
 # ---- The browser build (WebAssembly, WebGL 2): docs/PERFORMANCE.md and web/README.md.
 WEB_BUILD_DIR ?= build-web

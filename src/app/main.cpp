@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     // whose scene picks them up when it loads.
     auto sounds = std::make_unique<zavtik::SoundBank>();
     if (!hasArg(argc, argv, "--help")) sounds->start();
-    auto& hooks = engine::runtimeHooks();
+    auto hooks = engine::defaultRuntimeHooks();
     if (auto makeWindow = hooks.makeDesktopBackend) {
         hooks.makeDesktopBackend = [makeWindow](engine::World& world, const engine::BackendRequest& request) {
             auto backend = makeWindow(world, request);
@@ -98,5 +98,6 @@ int main(int argc, char** argv) {
         };
     }
     return engine::runMain(argc, argv,
-                           [&sounds](engine::Runtime& runtime) { zavtik::setupGame(runtime, std::move(sounds)); });
+                           [&sounds](engine::Runtime& runtime) { zavtik::setupGame(runtime, std::move(sounds)); },
+                           std::move(hooks));
 }

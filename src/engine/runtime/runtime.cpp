@@ -92,18 +92,15 @@ private:
     std::mutex mutex_;
 };
 
-RuntimeHooks& runtimeHooks() {
-    static RuntimeHooks hooks = [] {
-        RuntimeHooks h;
-        h.makeDesktopBackend = [](World& world, const BackendRequest& r) -> std::unique_ptr<Backend> {
-            std::string error;
-            auto backend = makeDesktopBackend(world, r.size, r.offscreen, &error, r.gles);
-            if (!backend) logError("Window: " + error);
-            return backend;
-        };
-        return h;
-    }();
-    return hooks;
+RuntimeHooks defaultRuntimeHooks() {
+    RuntimeHooks h;
+    h.makeDesktopBackend = [](World& world, const BackendRequest& r) -> std::unique_ptr<Backend> {
+        std::string error;
+        auto backend = makeDesktopBackend(world, r.size, r.offscreen, &error, r.gles);
+        if (!backend) logError("Window: " + error);
+        return backend;
+    };
+    return h;
 }
 
 Runtime::Runtime(RuntimeOptions options, RuntimeHooks hooks) : options_(std::move(options)), hooks_(std::move(hooks)) {
@@ -415,7 +412,7 @@ std::chrono::steady_clock::time_point processStart() {
     return start;
 }
 
-int runMain(int argc, char** argv, const std::function<void(Runtime&)>& setupGame) {
+int runMain(int argc, char** argv, const std::function<void(Runtime&)>& setupGame, RuntimeHooks hooks) {
     processStart();
     auto usageError = [](const std::exception& e) {
         std::fprintf(stderr, "zavtik: %s\n\n%s", e.what(), usageText().c_str());
@@ -440,9 +437,9 @@ int runMain(int argc, char** argv, const std::function<void(Runtime&)>& setupGam
     try {
 #ifdef __EMSCRIPTEN__
         // The frame loop outlives main in the browser: the runtime stays until the page goes.
-        Runtime& runtime = *new Runtime(std::move(options));
+        Runtime& runtime = *new Runtime(std::move(options), std::move(hooks));
 #else
-        Runtime runtime(std::move(options));
+        Runtime runtime(std::move(options), std::move(hooks));
 #endif
         runtime.setScript(std::move(script));
         if (setupGame) setupGame(runtime);

@@ -43,20 +43,19 @@ using BackendFactory = std::function<std::unique_ptr<Backend>(World&, const Back
 // simply skipped.
 struct RuntimeHooks {
     // The desktop window, or with request.offscreen an offscreen surface for --headless
-    // --screenshot. runtimeHooks() fills it with engine/render's desktop backend. Empty: every
+    // --screenshot. defaultRuntimeHooks() fills it with engine/render's desktop backend. Empty: every
     // run is headless.
     BackendFactory makeDesktopBackend;
 };
 
-// The process-wide hooks that runMain uses (the desktop backend of engine/render by default);
-// set fields before calling it.
-RuntimeHooks& runtimeHooks();
+// The hooks a runtime uses unless given others: engine/render's desktop backend.
+RuntimeHooks defaultRuntimeHooks();
 
 class Runtime {
 public:
     // Sets up logging (--log), the seed, the data dir, the settings store, the world with its
     // subsystems and the backend. Throws UsageError when the --log file can't be opened.
-    explicit Runtime(RuntimeOptions options, RuntimeHooks hooks = runtimeHooks());
+    explicit Runtime(RuntimeOptions options, RuntimeHooks hooks = defaultRuntimeHooks());
     ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
@@ -130,6 +129,7 @@ private:
 // When the process started, as the runtime counts it (first call; runMain makes it at once).
 std::chrono::steady_clock::time_point processStart();
 
-int runMain(int argc, char** argv, const std::function<void(Runtime&)>& setupGame);
+int runMain(int argc, char** argv, const std::function<void(Runtime&)>& setupGame,
+            RuntimeHooks hooks = defaultRuntimeHooks());
 
 }  // namespace engine
