@@ -192,8 +192,8 @@ void buildJuice(World& w, SceneObject& runner, const GameInterface& ui) {
 
 }  // namespace
 
-// The parts in the order they are made: the order of creation is the order the objects'
-// hooks run in and the order of the roots, so it stays as it is.
+// Part by part, in the order of creation, which is the order of the roots and the order the
+// components' hooks run in: keep it.
 void buildGameScene(World& w) {
     linkSubsystems();
     ui::addGameIcons();

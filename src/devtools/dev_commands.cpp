@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kMaxLevel = 9999;
 constexpr std::size_t kMaxLevels = 500;
+constexpr int kUsageError = 2;
 
 std::optional<long long> whole(std::string_view s) {
     long long v = 0;
@@ -28,7 +29,7 @@ int usage(const std::string& message) {
                  "       zavtik --level-report N --out FILE.png [--seed N]\n"
                  "  LEVELS: a level, a range or a list: 3, 1-8, 1-8,12,20-24 (levels 1 to %d)\n",
                  message.c_str(), kMaxLevel);
-    return 2;
+    return kUsageError;
 }
 
 std::uint64_t seedFor(int level, const std::optional<std::uint64_t>& seed) {
@@ -76,39 +77,41 @@ int readArgs(int argc, char** argv, DevArgs& args) {
     return 0;
 }
 
+// The levels of an option's value; nullopt once the usage error is printed.
+std::optional<std::vector<int>> levelsOf(const std::string& option, const std::string& text) {
+    try {
+        return parseLevelList(text);
+    } catch (const std::invalid_argument& e) {
+        usage(option + " " + e.what());
+        return std::nullopt;
+    }
+}
+
 // --validate-levels: one line per level, then the count and the time it took.
 int validateLevels(const DevArgs& args) {
-    std::vector<int> levels;
-    try {
-        levels = parseLevelList(*args.validate);
-    } catch (const std::invalid_argument& e) {
-        return usage(std::string("--validate-levels ") + e.what());
-    }
+    const auto levels = levelsOf("--validate-levels", args.validate.value());
+    if (!levels) return kUsageError;
     if (args.out) return usage("--out goes with --level-report");
     int failed = 0;
     auto began = std::chrono::steady_clock::now();
-    for (int level : levels) {
+    for (int level : *levels) {
         LevelVerdict v = validateLevel(level, seedFor(level, args.seed));
         std::printf("%s\n", verdictLine(v).c_str());
         std::fflush(stdout);
         failed += !v.finished;
     }
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    std::printf("%zu level(s), %d not finished, %.1f s\n", levels.size(), failed, took);
+    std::printf("%zu level(s), %d not finished, %.1f s\n", levels->size(), failed, took);
     return failed ? 1 : 0;
 }
 
 // --level-report: the verdict line, then the picture.
 int levelReport(const DevArgs& args) {
-    std::vector<int> levels;
-    try {
-        levels = parseLevelList(*args.report);
-    } catch (const std::invalid_argument& e) {
-        return usage(std::string("--level-report ") + e.what());
-    }
-    if (levels.size() != 1) return usage("--level-report takes one level, got '" + *args.report + "'");
+    const auto levels = levelsOf("--level-report", args.report.value());
+    if (!levels) return kUsageError;
+    if (levels->size() != 1) return usage("--level-report takes one level, got '" + args.report.value() + "'");
     if (!args.out || args.out->empty()) return usage("--level-report needs --out FILE.png");
-    LevelVerdict v = validateLevel(levels[0], seedFor(levels[0], args.seed));
+    LevelVerdict v = validateLevel(levels->front(), seedFor(levels->front(), args.seed));
     std::printf("%s\n", verdictLine(v).c_str());
     if (!v.finished) {
         // Still draw what there is: the furthest run, measured.
