@@ -78,6 +78,7 @@ public:
     }
 
 private:
+    engine::World& world() const { return world_; }
     void findVolumes();
     void countCoins();
     void traceFrame(const Player& player, engine::Collider* active, const Box& body);
@@ -93,7 +94,7 @@ private:
 };
 
 bool RunWatch::step(std::int64_t f) {
-    engine::SceneObject* po = world_.findWithTag("Player");
+    engine::SceneObject* po = world().findWithTag("Player");
     Player* player = po ? po->get<Player>() : nullptr;
     if (!player) return true;
     if (f == 0) findVolumes();
@@ -111,7 +112,7 @@ bool RunWatch::step(std::int64_t f) {
 
 // Every obstacle volume (one obstacle per root object), and when traced the road; the finish line.
 void RunWatch::findVolumes() {
-    for (auto* c : world_.findComponents<engine::Collider>()) {
+    for (auto* c : world().findComponents<engine::Collider>()) {
         engine::SceneObject& o = c->object();
         if (o.tag() == "Enemy" && o.name() != "GameOver") {
             engine::SceneObject& root = obstacleRoot(o);
@@ -138,7 +139,7 @@ void RunWatch::findVolumes() {
 
 // The coins shown when the run starts.
 void RunWatch::countCoins() {
-    for (auto* c : world_.findComponents<engine::Collider>())
+    for (auto* c : world().findComponents<engine::Collider>())
         if (c->object().tag() == "Coin") {
             ++out_.coinsPlaced;
             if (request_.trace) out_.coinSpots.push_back(c->object().position());
