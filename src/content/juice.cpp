@@ -78,42 +78,56 @@ void RunJuice::onLateFrame() {
         if (reduced) settle();
     }
     Player* p = player.get();
+    followModel(p);
+    const float dt = world().time().deltaTime;  // a paused run holds everything
+    const Seen now = see(p);
+    if (reduced_) {
+        lastCoins_ = now.coins, wasOver_ = now.over, lastVy_ = now.vy, lastRun_ = now.run, lastTotal_ = now.total;
+        return;
+    }
+    startEffects(p, now, dt);
+    animate(dt);
+}
+
+void RunJuice::followModel(Player* p) {
     engine::SceneObject* model = p ? p->CurentPlayerPrefab() : nullptr;
     if (model != model_.get()) {
         if (auto* old = model_.get()) old->setLocalScale(glm::vec3(1.0f));
         model_ = model ? model->handle() : engine::Handle<engine::SceneObject>{};
     }
-    const float dt = world().time().deltaTime;  // a paused run holds everything
-    auto ui = UIManager::I(world());
-    const int coins = ui ? ui->GamePlayCoin() : 0;
-    const bool over = p && p->isGameOver;
-    const float vy = p && p->rb ? p->rb->velocity().y : 0.0f;
-    // Texts are compared, not the saved total: reading the store every frame costs more.
-    const std::string run = runCounterText ? runCounterText->text : std::string();
-    const std::string total = totalCounterText ? totalCounterText->text : std::string();
-    if (reduced_) {
-        lastCoins_ = coins, wasOver_ = over, lastVy_ = vy, lastRun_ = run, lastTotal_ = total;
-        return;
-    }
+}
 
+RunJuice::Seen RunJuice::see(const Player* p) const {
+    Seen now;
+    auto ui = UIManager::I(world());
+    now.coins = ui ? ui->GamePlayCoin() : 0;
+    now.over = p && p->isGameOver;
+    now.vy = p && p->rb ? p->rb->velocity().y : 0.0f;
+    // Texts are compared, not the saved total: reading the store every frame costs more.
+    now.run = runCounterText ? runCounterText->text : std::string();
+    now.total = totalCounterText ? totalCounterText->text : std::string();
+    return now;
+}
+
+void RunJuice::startEffects(const Player* p, const Seen& now, float dt) {
     // Jump and landing.
     if (p && p->isGameStart) {
-        if (vy > 3.0f && lastVy_ <= 3.0f) squash_ = kSquashSeconds, squashAmount_ = 0.16f;
-        if (lastVy_ < -2.5f && vy > -0.5f) {
+        if (now.vy > 3.0f && lastVy_ <= 3.0f) squash_ = kSquashSeconds, squashAmount_ = 0.16f;
+        if (lastVy_ < -2.5f && now.vy > -0.5f) {
             squash_ = kSquashSeconds, squashAmount_ = -0.2f;
             if (auto* ps = dust.get()) ps->emit(6);
         }
     }
-    lastVy_ = vy;
+    lastVy_ = now.vy;
 
     // Coins: a sparkle, and each one of a streak a little higher.
-    if (coins > lastCoins_) {
-        streak_ = streakTimer_ > 0 ? streak_ + (coins - lastCoins_) : 1;
+    if (now.coins > lastCoins_) {
+        streak_ = streakTimer_ > 0 ? streak_ + (now.coins - lastCoins_) : 1;
         streakTimer_ = kStreakSeconds;
         setCoinPitch(nextCoinPitch());
         if (auto* ps = sparkle.get()) ps->emit(3 + std::min(streak_, kMaxStreakSteps));
     }
-    lastCoins_ = coins;
+    lastCoins_ = now.coins;
     if (streakTimer_ > 0 && dt > 0) {
         streakTimer_ -= dt;
         if (streakTimer_ <= 0) {
@@ -123,15 +137,16 @@ void RunJuice::onLateFrame() {
     }
 
     // The hit.
-    if (over && !wasOver_) flash_ = kFlashSeconds;
-    wasOver_ = over;
+    if (now.over && !wasOver_) flash_ = kFlashSeconds;
+    wasOver_ = now.over;
 
     // Counters that change bump.
-    if (run != lastRun_) bumpRun_ = kBumpSeconds;
-    if (total != lastTotal_) bumpTotal_ = kBumpSeconds;
-    lastRun_ = run, lastTotal_ = total;
+    if (now.run != lastRun_) bumpRun_ = kBumpSeconds;
+    if (now.total != lastTotal_) bumpTotal_ = kBumpSeconds;
+    lastRun_ = now.run, lastTotal_ = now.total;
+}
 
-    // --- apply
+void RunJuice::animate(float dt) {
     if (auto* m = model_.get()) {
         glm::vec3 scale(1.0f);
         if (squash_ > 0) {

@@ -50,9 +50,21 @@ protected:
     void onLateFrame() override;
 
 private:
+    // What the effects follow, read once a frame.
+    struct Seen {
+        int coins = 0;  // the run's
+        bool over = false;
+        float vy = 0;   // the runner's upward speed
+        std::string run, total;  // the counters' texts
+    };
+
     void onMove(int direction);
     void settle();  // every effect back to rest
     void setCoinPitch(float pitch);
+    void followModel(Player* p);  // the character's model, which a change of character swaps
+    Seen see(const Player* p) const;
+    void startEffects(const Player* p, const Seen& now, float dt);  // for what changed since the last frame
+    void animate(float dt);
 
     float lean_ = 0, leanSign_ = 0;          // time left, side
     float squash_ = 0, squashAmount_ = 0;    // time left, + stretch (jump) / - squash (landing)

@@ -76,42 +76,51 @@ constexpr float kHalfWidth = 7.0f;
 constexpr float kJumpable = 1.0f;   // an obstacle no higher than this is jumped
 constexpr float kSlidable = 1.2f;   // one that starts this high is slid under
 
-}  // namespace
-
-bool writeLevelReport(const LevelVerdict& v, const std::string& path, std::string* error) {
-    const RunResult& t = v.trace;
+// Where the track lands on the picture: across it left to right, forward up.
+struct View {
     float zMin = -5, zMax = 10;
-    for (const Box& g : t.ground) zMax = std::max(zMax, g.hi.z);
-    if (t.haveFinish) zMax = std::max(zMax, t.finishLine.hi.z + 5);
-    int w = static_cast<int>(2 * kHalfWidth * kPxPerX);
-    int h = static_cast<int>((zMax - zMin) * kPxPerZ);
-    if (h > 20000) h = 20000;
-    Canvas c(w, h, {34, 70, 40, 255});
-    auto X = [&](float x) { return (x + kHalfWidth) * kPxPerX; };
-    auto Y = [&](float z) { return static_cast<float>(h) - (z - zMin) * kPxPerZ; };
+    int w = 0, h = 0;
+    float X(float x) const { return (x + kHalfWidth) * kPxPerX; }
+    float Y(float z) const { return static_cast<float>(h) - (z - zMin) * kPxPerZ; }
+};
 
-    // Road, segment by segment, and the lanes.
+View viewOf(const RunResult& t) {
+    View view;
+    for (const Box& g : t.ground) view.zMax = std::max(view.zMax, g.hi.z);
+    if (t.haveFinish) view.zMax = std::max(view.zMax, t.finishLine.hi.z + 5);
+    view.w = static_cast<int>(2 * kHalfWidth * kPxPerX);
+    view.h = static_cast<int>((view.zMax - view.zMin) * kPxPerZ);
+    if (view.h > 20000) view.h = 20000;
+    return view;
+}
+
+// Road, segment by segment, and the lanes; the finish line and the coins.
+void drawRoad(Canvas& c, const View& v, const RunResult& t) {
     for (const Box& g : t.ground) {
         if (g.hi.x - g.lo.x > 2 * kHalfWidth + 2) continue;  // the wide floor under everything
-        c.rect(X(g.lo.x), Y(g.hi.z), X(g.hi.x), Y(g.lo.z), {92, 92, 100, 255});
+        c.rect(v.X(g.lo.x), v.Y(g.hi.z), v.X(g.hi.x), v.Y(g.lo.z), {92, 92, 100, 255});
     }
-    for (float z = 0; z < zMax; z += 10) c.rect(X(-4.5f), Y(z) - 1, X(4.5f), Y(z), {70, 70, 78, 255});
+    for (float z = 0; z < v.zMax; z += 10) c.rect(v.X(-4.5f), v.Y(z) - 1, v.X(4.5f), v.Y(z), {70, 70, 78, 255});
     for (float lane : {-3.0f, 0.0f, 3.0f})
-        for (float z = zMin; z < zMax; z += 2) c.rect(X(lane) - 0.5f, Y(z + 1), X(lane) + 0.5f, Y(z), {150, 150, 160, 255});
+        for (float z = v.zMin; z < v.zMax; z += 2)
+            c.rect(v.X(lane) - 0.5f, v.Y(z + 1), v.X(lane) + 0.5f, v.Y(z), {150, 150, 160, 255});
     if (t.haveFinish) {
         const Box& f = t.finishLine;
         for (float x = f.lo.x; x < f.hi.x; x += 0.5f)
             for (int row = 0; row < 2; ++row) {
                 bool dark = (static_cast<int>((x - f.lo.x) * 2) + row) % 2;
                 float z0 = (f.lo.z + f.hi.z) * 0.5f + row * 0.5f;
-                c.rect(X(x), Y(z0 + 0.5f), X(x + 0.5f), Y(z0), dark ? Rgba{20, 20, 20, 255} : Rgba{240, 240, 240, 255});
+                c.rect(v.X(x), v.Y(z0 + 0.5f), v.X(x + 0.5f), v.Y(z0), dark ? Rgba{20, 20, 20, 255} : Rgba{240, 240, 240, 255});
             }
     }
-    for (const glm::vec3& p : t.coinSpots) c.disc(X(p.x), Y(p.z), 3.0f, {250, 210, 40, 255});
+    for (const glm::vec3& p : t.coinSpots) c.disc(v.X(p.x), v.Y(p.z), 3.0f, {250, 210, 40, 255});
+}
 
-    // Obstacles: the sweep, then the pose when the runner was nearest.
+// Obstacles: the sweep, then the pose when the runner was nearest.
+void drawObstacles(Canvas& c, const View& v, const LevelVerdict& verdict) {
+    const RunResult& t = verdict.trace;
     std::vector<std::int64_t> passFrame(t.obstacles.size(), -1);
-    for (const Moment& m : v.tightest)
+    for (const Moment& m : verdict.tightest)
         if (m.obstacleIndex >= 0 && m.obstacleIndex < static_cast<int>(passFrame.size())) passFrame[m.obstacleIndex] = m.frame;
     for (std::size_t i = 0; i < t.obstacles.size(); ++i) {
         const Obstacle& ob = t.obstacles[i];
@@ -120,37 +129,50 @@ bool writeLevelReport(const LevelVerdict& v, const std::string& path, std::strin
                     : s.lo.y >= kSlidable               ? Rgba{160, 90, 230, 255}
                                                         : Rgba{220, 50, 50, 255};
         for (const Box& ps : ob.partSweeps) {
-            c.rect(X(ps.lo.x), Y(ps.hi.z), X(ps.hi.x), Y(ps.lo.z), {kind.r, kind.g, kind.b, 70});
-            c.frame(X(ps.lo.x), Y(ps.hi.z), X(ps.hi.x), Y(ps.lo.z), {kind.r, kind.g, kind.b, 160});
+            c.rect(v.X(ps.lo.x), v.Y(ps.hi.z), v.X(ps.hi.x), v.Y(ps.lo.z), {kind.r, kind.g, kind.b, 70});
+            c.frame(v.X(ps.lo.x), v.Y(ps.hi.z), v.X(ps.hi.x), v.Y(ps.lo.z), {kind.r, kind.g, kind.b, 160});
         }
         std::int64_t f = passFrame[i];
         if (f >= 0 && f < static_cast<std::int64_t>(ob.at.size()))
-            for (const Box& b : ob.at[f].parts) c.rect(X(b.lo.x), Y(b.hi.z), X(b.hi.x), Y(b.lo.z), kind);
+            for (const Box& b : ob.at[f].parts) c.rect(v.X(b.lo.x), v.Y(b.hi.z), v.X(b.hi.x), v.Y(b.lo.z), kind);
     }
+}
 
-    // The bot's path.
+// The bot's path, its strokes and its three tightest moments.
+void drawPath(Canvas& c, const View& v, const LevelVerdict& verdict) {
+    const RunResult& t = verdict.trace;
     for (std::size_t f = 1; f < t.runner.size(); ++f) {
         const RunnerFrame& a = t.runner[f - 1];
         const RunnerFrame& b = t.runner[f];
         Rgba col = b.sliding ? Rgba{230, 60, 200, 255} : !b.grounded ? Rgba{80, 230, 90, 255} : Rgba{60, 210, 240, 255};
-        c.line(X(a.position.x), Y(a.position.z), X(b.position.x), Y(b.position.z), 3.0f, col);
+        c.line(v.X(a.position.x), v.Y(a.position.z), v.X(b.position.x), v.Y(b.position.z), 3.0f, col);
     }
-    for (const Stroke& s : v.strokes)
+    for (const Stroke& s : verdict.strokes)
         if (s.frame >= 0 && s.frame < static_cast<std::int64_t>(t.runner.size())) {
             glm::vec3 p = t.runner[s.frame].position;
-            c.rect(X(p.x) - 7, Y(p.z) - 1, X(p.x) + 7, Y(p.z) + 1, {255, 255, 255, 255});
+            c.rect(v.X(p.x) - 7, v.Y(p.z) - 1, v.X(p.x) + 7, v.Y(p.z) + 1, {255, 255, 255, 255});
         }
     int shown = 0;
-    for (const Moment& m : v.tightest) {
+    for (const Moment& m : verdict.tightest) {
         if (shown == 3 || !std::isfinite(m.margin) || m.frame < 0 || m.frame >= static_cast<std::int64_t>(t.runner.size()))
             continue;
         glm::vec3 p = t.runner[m.frame].position;
         const Box b = t.obstacles[m.obstacleIndex].at[m.frame].bounds();
         glm::vec3 mid = (b.lo + b.hi) * 0.5f;
-        c.line(X(p.x), Y(p.z), X(mid.x), Y(mid.z), 1.5f, {255, 240, 60, 255});
-        c.ring(X(p.x), Y(p.z), 11.0f - 2.0f * shown, 2.5f, {255, 240, 60, 255});
+        c.line(v.X(p.x), v.Y(p.z), v.X(mid.x), v.Y(mid.z), 1.5f, {255, 240, 60, 255});
+        c.ring(v.X(p.x), v.Y(p.z), 11.0f - 2.0f * shown, 2.5f, {255, 240, 60, 255});
         ++shown;
     }
+}
+
+}  // namespace
+
+bool writeLevelReport(const LevelVerdict& v, const std::string& path, std::string* error) {
+    const View view = viewOf(v.trace);
+    Canvas c(view.w, view.h, {34, 70, 40, 255});
+    drawRoad(c, view, v.trace);
+    drawObstacles(c, view, v);
+    drawPath(c, view, v);
     if (!c.save(path)) {
         if (error) *error = "can't write " + path;
         return false;

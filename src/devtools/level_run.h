@@ -10,52 +10,18 @@
 
 #include <glm/glm.hpp>
 
+#include "devtools/run_volumes.h"
+
 namespace zavtik::devtools {
 
 inline constexpr int kFps = 60;
 inline constexpr std::int64_t kStartFrame = 5;  // the frame the run is started (StartGame)
-
-struct Box {
-    glm::vec3 lo{0}, hi{0};
-    bool overlaps(const Box& o) const;
-    float gap(const Box& o) const;  // distance between the boxes, 0 when they touch
-    Box merged(const Box& o) const;
-};
 
 // A stroke the bot makes: 'L', 'R', 'U' (jump), 'D' (slide) at a frame (a swipe begins then
 // and takes effect in the next frame).
 struct Stroke {
     std::int64_t frame = 0;
     char dir = 'U';
-};
-
-// The runner's active volume: its capsule (a vertical segment and a radius) or, sliding, a box.
-struct Body {
-    Box bounds;
-    bool capsule = false;
-    glm::vec3 a{0}, b{0};
-    float radius = 0;
-};
-
-// A volume as it stands: a box turned in the world (or a sphere, as its radius).
-struct Solid {
-    glm::vec3 centre{0};
-    glm::vec3 axis[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    glm::vec3 half{0};
-    bool sphere = false;
-    Box bounds() const;
-    bool overlaps(const Box& b) const;  // exact for boxes and spheres against an upright box
-    bool overlapsSphere(glm::vec3 c, float r) const;
-};
-
-// An obstacle's volumes at one moment.
-struct Pose {
-    std::vector<Box> parts;   // their bounds
-    std::vector<Solid> solids;
-    bool overlaps(const Box& b) const;
-    bool overlaps(const Body& body) const;
-    float gap(const Box& b) const;
-    Box bounds() const;
 };
 
 struct Obstacle {

@@ -64,6 +64,7 @@ TEST_F(Cli, BadLevelCommandsAreUsageErrorsNamingTheOption) {
         {"--level-report 1-3 --out x.png", "--level-report takes one level, got '1-3'"},
         {"--level-report zero --out x.png", "--level-report expects levels like"},
         {"--level-report 2 --validate-levels 2", "go one at a time"},
+        {"--out --level-report", "--validate-levels or --level-report is taken as another option's value"},
     };
     for (const auto& [args, message] : cases) {
         Result r = run(args);
