@@ -20,11 +20,6 @@ std::string localTimeText(WallClock::time_point t) {
 
 }  // namespace
 
-std::function<WallClock::time_point()>& NotifiacationManger::Clock() {
-    static std::function<WallClock::time_point()> clock = [] { return WallClock::now(); };
-    return clock;
-}
-
 NotificationChannel NotifiacationManger::Channel() {
     NotificationChannel c;
     c.id = kChannelId;
@@ -46,7 +41,7 @@ Notification NotifiacationManger::Reminder(WallClock::time_point now) {
 
 void NotifiacationManger::RegisterChannel() {
     if (channelRegistered_) return;
-    CurrentNotifications().RegisterNotificationChannel(Channel());
+    NotificationsOf(world()).RegisterNotificationChannel(Channel());
     channelRegistered_ = true;
 }
 
@@ -54,13 +49,14 @@ void NotifiacationManger::onFirstFrame() { RegisterChannel(); }
 
 void NotifiacationManger::onFocusChanged(bool focused) {
     engine::logInfo(focused ? "App focus gained" : "App focus lost");
+    INotifications& notifications = NotificationsOf(world());
     if (focused) {
-        CurrentNotifications().CancelAllNotifications();
+        notifications.CancelAllNotifications();
         return;
     }
     RegisterChannel();
-    const Notification reminder = Reminder(Clock() ? Clock()() : WallClock::now());
-    if (CurrentNotifications().SendNotification(reminder, kChannelId) < 0) {
+    const Notification reminder = Reminder(WallClockOf(world()).Now());
+    if (notifications.SendNotification(reminder, kChannelId) < 0) {
         engine::logError("Return reminder not scheduled: the notification service refused it");
         return;
     }

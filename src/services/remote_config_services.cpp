@@ -12,47 +12,25 @@
 namespace zavtik {
 namespace {
 
-struct DesktopRemoteServices {
-    std::string override;  // the data dir override they were made under
-    std::string dataDir;
-    std::unique_ptr<HttpRemoteConfig> config;
-    std::unique_ptr<FileNotificationSchedule> notifications;
-
-    ~DesktopRemoteServices() {
-        // Leave the slots empty before the services go (at the process's exit).
-        if (config && &CurrentRemoteConfig() == config.get()) SetCurrentRemoteConfig(nullptr);
-        if (notifications && &CurrentNotifications() == notifications.get()) SetCurrentNotifications(nullptr);
+// The world's data dir, ending in '/' (empty when there is none).
+std::string dataDirOf(engine::World& world) {
+    std::string dir;
+    if (const auto* d = world.findService<engine::DataDirectory>()) {
+        dir = d->path;
+    } else {
+        dir = engine::userDataDir();  // a runtime that does not provide the service yet
     }
-};
-
-DesktopRemoteServices& services() {
-    static DesktopRemoteServices s;
-    return s;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
 }
 
 }  // namespace
 
-void UseDesktopRemoteServices() {
-    DesktopRemoteServices& s = services();
-    // Scene reloads call this too: with the same override, nothing to look up again.
-    if (s.config && engine::userDataDirOverride() == s.override) {
-        SetCurrentRemoteConfig(s.config.get());
-        SetCurrentNotifications(s.notifications.get());
-        return;
-    }
-    const std::string dir = engine::userDataDir();
-    s.override = engine::userDataDirOverride();
-    if (!s.config || dir != s.dataDir) {
-        if (s.config && &CurrentRemoteConfig() == s.config.get()) SetCurrentRemoteConfig(nullptr);
-        if (s.notifications && &CurrentNotifications() == s.notifications.get()) SetCurrentNotifications(nullptr);
-        s.config.reset();
-        s.notifications.reset();
-        s.dataDir = dir;
-        s.config = std::make_unique<HttpRemoteConfig>(loadRemoteConfigSettings(defaultRemoteConfigSettingsFile(), dir));
-        if (!dir.empty()) s.notifications = std::make_unique<FileNotificationSchedule>(dir + kNotificationScheduleName);
-    }
-    SetCurrentRemoteConfig(s.config.get());
-    SetCurrentNotifications(s.notifications.get());
+void installDesktopRemoteServices(engine::World& world) {
+    const std::string dir = dataDirOf(world);
+    world.provide<IRemoteConfig>(
+        std::make_unique<HttpRemoteConfig>(loadRemoteConfigSettings(defaultRemoteConfigSettingsFile(), dir), &world));
+    if (!dir.empty()) world.provide<INotifications>(std::make_unique<FileNotificationSchedule>(dir + kNotificationScheduleName));
 }
 
 }  // namespace zavtik

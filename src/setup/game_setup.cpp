@@ -46,7 +46,7 @@ void setupGame(engine::Runtime& runtime) {
     // as the game's ad SDKs, in place before the scene's mediator asks them for ads.
     sandbox::installSandboxAdNetworks();
     // The remote settings client and the reminder schedule, under the run's data dir.
-    UseDesktopRemoteServices();
+    installDesktopRemoteServices(runtime.world());
     registerGameScene(runtime.world());
 }
 
