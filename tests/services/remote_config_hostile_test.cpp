@@ -11,12 +11,14 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "remote_config_fixture.h"
 #include "services/remote_config_document.h"
 #include "services/remote_config_http.h"
@@ -382,8 +384,8 @@ TEST(RemoteConfigHostile, ADamagedCacheIsKeptAsideOrMendedAndTheStartGoesOn) {
     }
 }
 
-// Quitting (the world ending) while a fetch is in flight: the destructor cancels it and joins
-// the worker at once, whatever the server is doing; the connection is closed.
+// Quitting (the world ending) while a fetch is in flight: the client's destructor cancels it
+// and joins its worker at once, whatever the server is doing; the connection is closed.
 TEST(RemoteConfigHostile, QuittingDuringAStalledFetchDoesNotWaitForIt) {
     using Send = ScriptedServer::Send;
     struct Kind {
@@ -413,10 +415,11 @@ TEST(RemoteConfigHostile, QuittingDuringAStalledFetchDoesNotWaitForIt) {
         std::atomic<bool> gone{false};
         std::thread quit([&] {
             {
-                HttpRemoteConfig client(settings);
-                client.FetchConfigs(UserAttributes{}, AppAttributes{});
+                engine::World world;
+                world.provide<IRemoteConfig>(std::make_unique<HttpRemoteConfig>(settings, &world));
+                RemoteConfigOf(world).FetchConfigs(UserAttributes{}, AppAttributes{});
                 server.awaitRequest();  // the request is in, the answer under way
-            }  // leaving the scope is the process's quit
+            }  // the world ends with the process's quit, and its services with it
             gone = true;
         });
         // A bounded wait for the quit, far below the 60 s deadline it would otherwise take.
