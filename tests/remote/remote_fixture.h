@@ -107,7 +107,7 @@ struct RemoteWorld : ShellHarness {
         if (load) launch();
     }
     ~RemoteWorld() {
-        world.reset();
+        endWorld();
         zavtik::SetCurrentAppServices(nullptr);
     }
     // A fresh start of the process (a new world) on the same store and services.
@@ -120,6 +120,7 @@ struct RemoteWorld : ShellHarness {
         world->registerScene(0, [this](engine::World& w) { build(w); });
         world->loadSceneNow(0);
     }
+    // Ends the world, keeping its remote services for the next launch.
     void endWorld() {
         if (!world) return;
         configKept.reset(static_cast<ScriptedRemoteConfig*>(world->services().withdraw<zavtik::IRemoteConfig>().release()));
