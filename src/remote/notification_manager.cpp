@@ -1,25 +1,12 @@
 #include "remote/notification_manager.h"
 
 #include <chrono>
-#include <ctime>
 #include <string>
 
+#include "core/wall_clock.h"
 #include "engine/core/log.h"
 
 namespace zavtik {
-namespace {
-
-std::string localTimeText(WallClock::time_point t) {
-    const std::time_t secs = WallClock::to_time_t(t);
-    std::tm local{};
-    localtime_r(&secs, &local);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
-    return buf;
-}
-
-}  // namespace
-
 NotificationChannel NotifiacationManger::Channel() {
     NotificationChannel c;
     c.id = kChannelId;
@@ -60,7 +47,7 @@ void NotifiacationManger::onFocusChanged(bool focused) {
         engine::logError("Return reminder not scheduled: the notification service refused it");
         return;
     }
-    engine::logInfo("Return reminder sent for " + localTimeText(reminder.fireTime));
+    engine::logInfo("Return reminder sent for " + localTimeText(reminder.fireTime, "%Y-%m-%d %H:%M:%S"));
 }
 
 }  // namespace zavtik

@@ -8,11 +8,11 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <regex>
 
+#include "core/wall_clock.h"
 #include "services/remote_config_document.h"
 
 namespace zavtik {
@@ -24,15 +24,6 @@ void writeCache(const std::string& file, const nlohmann::json& values, Notes& no
     std::string problem;
     if (!writeFileAtomically(file, values.dump(2) + "\n", &problem))
         notes.emplace_back(engine::LogLevel::Error, "Remote config cache not written: " + problem);
-}
-
-std::string timestampForFileName() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
-    return buf;
 }
 
 }  // namespace
@@ -259,7 +250,7 @@ void HttpRemoteConfig::fallBackToCache(Outcome& out) const {
     std::error_code ec;
     if (!std::filesystem::exists(settings_.cacheFile, ec)) return;
     auto setAside = [&](const std::string& why) {
-        const std::string aside = settings_.cacheFile + ".damaged-" + timestampForFileName();
+        const std::string aside = settings_.cacheFile + ".damaged-" + localTimeText(WallClock::now(), "%Y%m%d-%H%M%S");
         std::error_code renameError;
         std::filesystem::rename(settings_.cacheFile, aside, renameError);
         out.notes.emplace_back(engine::LogLevel::Error,
