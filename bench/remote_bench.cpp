@@ -5,7 +5,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
+
+#include "core/remote_config.h"
+#include "engine/core/world.h"
 
 #include "services/remote_config_document.h"
 #include "services/remote_config_http.h"
@@ -15,10 +19,11 @@ namespace {
 
 const char* kExample = ZV_SOURCE_DIR "/data/remote_config_example.json";
 
-// Every frame of play: the applier asks the client to hand over finished fetches.
+// Every frame of play: the applier asks its world's client to hand over finished fetches.
 void BM_RemoteConfig_UpdateIdle(benchmark::State& state) {
-    zavtik::HttpRemoteConfig client(zavtik::RemoteConfigSettings{});
-    for (auto _ : state) client.Update();
+    engine::World world;
+    world.provide<zavtik::IRemoteConfig>(std::make_unique<zavtik::HttpRemoteConfig>(zavtik::RemoteConfigSettings{}, &world));
+    for (auto _ : state) zavtik::RemoteConfigOf(world).Update();
 }
 BENCHMARK(BM_RemoteConfig_UpdateIdle);
 

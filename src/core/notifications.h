@@ -2,16 +2,18 @@
 // The game's local-notification service: channels, scheduled notifications that may repeat,
 // and cancelling all of the app's notifications.
 //
-// The app sets the implementation (SetCurrentNotifications); game code calls
-// CurrentNotifications(). With nothing set, a stand-in keeps nothing and sends nothing.
+// The app provides the implementation into the world (world.provide<INotifications>); game
+// code reaches it with NotificationsOf(world). In a world given none, a stand-in keeps nothing
+// and sends nothing.
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace zavtik {
+#include "core/wall_clock.h"
+#include "engine/core/world.h"
 
-using WallClock = std::chrono::system_clock;
+namespace zavtik {
 
 // Importance levels as the phone numbers them.
 namespace Importance {
@@ -73,18 +75,11 @@ public:
     void CancelAllNotifications() override {}
     std::vector<ScheduledNotification> Scheduled() const override { return {}; }
 };
-inline INotifications*& currentNotificationsSlot() {
-    static INotifications* current = nullptr;
-    return current;
-}
 }  // namespace detail
 
-inline INotifications& CurrentNotifications() {
-    static detail::NoNotifications none;
-    INotifications* s = detail::currentNotificationsSlot();
-    return s ? *s : none;
+// The world's notification service; the stand-in when it was given none.
+inline INotifications& NotificationsOf(engine::World& world) {
+    return world.serviceOr<INotifications, detail::NoNotifications>();
 }
-// Not owned; it must outlive its use. nullptr goes back to the stand-in.
-inline void SetCurrentNotifications(INotifications* service) { detail::currentNotificationsSlot() = service; }
 
 }  // namespace zavtik

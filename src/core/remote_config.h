@@ -2,16 +2,17 @@
 // The game's remote configuration service: one fetch with a user and an app attribute record,
 // a completion event telling where the values came from, and typed reads by key with defaults.
 //
-// The app sets the implementation (SetCurrentRemoteConfig); game code calls
-// CurrentRemoteConfig(). Fetches run in the background; finished work is handed over on the
-// main thread by Update(), which the game calls once per frame, and only there is
-// FetchCompleted raised. With nothing set, a stand-in answers every fetch with the defaults
-// origin at the next Update().
+// The app provides the implementation into the world (world.provide<IRemoteConfig>); game code
+// reaches it with RemoteConfigOf(world). Fetches run in the background; finished work is
+// handed over on the main thread by Update(), which the game calls once per frame, and only
+// there is FetchCompleted raised. In a world given none, a stand-in answers every fetch with
+// the defaults origin at the next Update().
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "engine/core/delegate.h"
+#include "engine/core/world.h"
 
 namespace zavtik {
 
@@ -28,15 +29,6 @@ struct AppAttributes {
 // Where the current values come from: nothing loaded (every read gives its default), a copy
 // kept from an earlier launch, or a response fetched in this launch.
 enum class ConfigOrigin : std::int32_t { Default = 0, Cached = 1, Remote = 2 };
-
-inline const char* originName(ConfigOrigin origin) {
-    switch (origin) {
-        case ConfigOrigin::Default: return "defaults";
-        case ConfigOrigin::Cached: return "cached";
-        case ConfigOrigin::Remote: return "remote";
-    }
-    return "unknown";
-}
 
 struct ConfigResponse {
     ConfigOrigin requestOrigin = ConfigOrigin::Default;
@@ -79,18 +71,11 @@ public:
 private:
     int pending_ = 0;
 };
-inline IRemoteConfig*& currentRemoteConfigSlot() {
-    static IRemoteConfig* current = nullptr;
-    return current;
-}
 }  // namespace detail
 
-inline IRemoteConfig& CurrentRemoteConfig() {
-    static detail::NoRemoteConfig none;
-    IRemoteConfig* s = detail::currentRemoteConfigSlot();
-    return s ? *s : none;
+// The world's remote configuration; the stand-in when it was given none.
+inline IRemoteConfig& RemoteConfigOf(engine::World& world) {
+    return world.serviceOr<IRemoteConfig, detail::NoRemoteConfig>();
 }
-// Not owned; it must outlive its use. nullptr goes back to the stand-in.
-inline void SetCurrentRemoteConfig(IRemoteConfig* service) { detail::currentRemoteConfigSlot() = service; }
 
 }  // namespace zavtik

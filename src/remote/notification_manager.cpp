@@ -1,30 +1,12 @@
 #include "remote/notification_manager.h"
 
 #include <chrono>
-#include <ctime>
 #include <string>
 
+#include "core/wall_clock.h"
 #include "engine/core/log.h"
 
 namespace zavtik {
-namespace {
-
-std::string localTimeText(WallClock::time_point t) {
-    const std::time_t secs = WallClock::to_time_t(t);
-    std::tm local{};
-    localtime_r(&secs, &local);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
-    return buf;
-}
-
-}  // namespace
-
-std::function<WallClock::time_point()>& NotifiacationManger::Clock() {
-    static std::function<WallClock::time_point()> clock = [] { return WallClock::now(); };
-    return clock;
-}
-
 NotificationChannel NotifiacationManger::Channel() {
     NotificationChannel c;
     c.id = kChannelId;
@@ -46,7 +28,7 @@ Notification NotifiacationManger::Reminder(WallClock::time_point now) {
 
 void NotifiacationManger::RegisterChannel() {
     if (channelRegistered_) return;
-    CurrentNotifications().RegisterNotificationChannel(Channel());
+    NotificationsOf(world()).RegisterNotificationChannel(Channel());
     channelRegistered_ = true;
 }
 
@@ -54,17 +36,18 @@ void NotifiacationManger::onFirstFrame() { RegisterChannel(); }
 
 void NotifiacationManger::onFocusChanged(bool focused) {
     engine::logInfo(focused ? "App focus gained" : "App focus lost");
+    INotifications& notifications = NotificationsOf(world());
     if (focused) {
-        CurrentNotifications().CancelAllNotifications();
+        notifications.CancelAllNotifications();
         return;
     }
     RegisterChannel();
-    const Notification reminder = Reminder(Clock() ? Clock()() : WallClock::now());
-    if (CurrentNotifications().SendNotification(reminder, kChannelId) < 0) {
+    const Notification reminder = Reminder(WallClockOf(world()).Now());
+    if (notifications.SendNotification(reminder, kChannelId) < 0) {
         engine::logError("Return reminder not scheduled: the notification service refused it");
         return;
     }
-    engine::logInfo("Return reminder sent for " + localTimeText(reminder.fireTime));
+    engine::logInfo("Return reminder sent for " + localTimeText(reminder.fireTime, "%Y-%m-%d %H:%M:%S"));
 }
 
 }  // namespace zavtik

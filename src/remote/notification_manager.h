@@ -4,10 +4,10 @@
 // a reminder is pending only while the player is away. The channel is registered at the first
 // frame, or before the first send if focus goes before that frame (a fresh install would
 // otherwise have no channel to send on). "sent" is logged only for a reminder the service
-// scheduled. Notifications go through CurrentNotifications().
-#include <functional>
-
+// scheduled. Notifications go through the world's service (NotificationsOf), and the time of
+// leaving is read from the world's wall clock (WallClockOf).
 #include "core/notifications.h"
+#include "core/wall_clock.h"
 #include "engine/core/world.h"
 
 namespace zavtik {
@@ -19,9 +19,6 @@ public:
     static NotificationChannel Channel();
     // The reminder for a departure at `now`.
     static Notification Reminder(WallClock::time_point now);
-
-    // The clock read when the app loses focus; the wall clock unless a test sets another.
-    static std::function<WallClock::time_point()>& Clock();
 
 protected:
     void onFirstFrame() override;

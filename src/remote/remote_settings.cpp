@@ -19,7 +19,7 @@ T& adapter(const std::unique_ptr<T>& p, const char* name) {
     return *p;
 }
 
-std::string text(std::string_view key) { return CurrentRemoteConfig().GetString(key, ""); }
+std::string text(const IRemoteConfig& config, std::string_view key) { return config.GetString(key, ""); }
 
 }  // namespace
 
@@ -43,14 +43,15 @@ void RemotConfig::onEnabled() {
     if (fetchStarted) return;  // one fetch per launch, whatever happens to the object later
     fetchStarted = true;
     auto self = handleAs<RemotConfig>();
+    IRemoteConfig& config = RemoteConfigOf(world());
     // Never removed: a completion that finds this applier gone is dropped.
-    CurrentRemoteConfig().FetchCompleted.add(this, [self](const ConfigResponse& response) {
+    config.FetchCompleted.add(this, [self](const ConfigResponse& response) {
         if (self) self->ApplyRemoteSettings(response);
     });
-    CurrentRemoteConfig().FetchConfigs(userAttributes{}, appAttributes{});
+    config.FetchConfigs(userAttributes{}, appAttributes{});
 }
 
-void RemotConfig::onFrame() { CurrentRemoteConfig().Update(); }
+void RemotConfig::onFrame() { RemoteConfigOf(world()).Update(); }
 
 void RemotConfig::ApplyRemoteSettings(const ConfigResponse& response) {
     switch (response.requestOrigin) {
@@ -66,17 +67,17 @@ void RemotConfig::ApplyRemoteSettings(const ConfigResponse& response) {
             return;
     }
     engine::logInfo("New settings loaded this session; update values accordingly.");
-    IRemoteConfig& config = CurrentRemoteConfig();
+    IRemoteConfig& config = RemoteConfigOf(world());
     auto ads = ADSManager::I(world());
     ADSManager& mediator = *ads;  // throws (logged by the engine) when there is no mediator
 
     // The unit ids first: RequestADS below loads with them.
-    adapter(mediator.admobBannerADS, "admobBannerADS").ADUnitID(text(RemoteKeys::ADS_BannerID));
-    adapter(mediator.admobInterADS, "admobInterADS").ADUnitID(text(RemoteKeys::ADS_InterstitialID));
-    adapter(mediator.admobRewardADS, "admobRewardADS").ADUnitID(text(RemoteKeys::ADS_RewardedID));
-    adapter(mediator.fBBanerADS, "fBBanerADS").ADUnitID(text(RemoteKeys::ADS_FB_BannerID));
-    adapter(mediator.fbInterADS, "fbInterADS").ADUnitID(text(RemoteKeys::ADS_FB_InterstitialID));
-    adapter(mediator.fbRewardADS, "fbRewardADS").ADUnitID(text(RemoteKeys::ADS_FB_RewardedID));
+    adapter(mediator.admobBannerADS, "admobBannerADS").ADUnitID(text(config, RemoteKeys::ADS_BannerID));
+    adapter(mediator.admobInterADS, "admobInterADS").ADUnitID(text(config, RemoteKeys::ADS_InterstitialID));
+    adapter(mediator.admobRewardADS, "admobRewardADS").ADUnitID(text(config, RemoteKeys::ADS_RewardedID));
+    adapter(mediator.fBBanerADS, "fBBanerADS").ADUnitID(text(config, RemoteKeys::ADS_FB_BannerID));
+    adapter(mediator.fbInterADS, "fbInterADS").ADUnitID(text(config, RemoteKeys::ADS_FB_InterstitialID));
+    adapter(mediator.fbRewardADS, "fbRewardADS").ADUnitID(text(config, RemoteKeys::ADS_FB_RewardedID));
 
     const std::int32_t source = config.GetInt(RemoteKeys::ADS_Source, 0);
     const bool isAlter = config.GetBool(RemoteKeys::Is_interstital_Alter, false);
@@ -87,7 +88,7 @@ void RemotConfig::ApplyRemoteSettings(const ConfigResponse& response) {
 
     // The shell is made with every scene; without one there is nothing to prompt on, and the
     // ads still get their settings.
-    if (auto shell = UIManager::I(world())) shell->CheckUpdateAvialable(text(RemoteKeys::Version));
+    if (auto shell = UIManager::I(world())) shell->CheckUpdateAvialable(text(config, RemoteKeys::Version));
 
     mediator.RequestADS();
     mediator.BannerADSLoad(config.GetInt(RemoteKeys::CurentBannerADS, 0));

@@ -4,7 +4,7 @@
 // a scene object that survives scene reloads; the copy each reloaded scene brings hides and
 // destroys itself before it is ever enabled.
 //
-// The service (CurrentRemoteConfig()) finishes its fetch in the background; this component's
+// The world's service (RemoteConfigOf) finishes its fetch in the background; this component's
 // every-frame step lets it hand the outcome over on the main thread, where ApplyRemoteSettings
 // runs.
 #include "core/remote_config.h"
@@ -24,9 +24,6 @@ public:
 
     // The fetch-completed handler; of the response it reads only the origin.
     void ApplyRemoteSettings(const ConfigResponse& response);
-
-    // True once this instance has started its fetch (it never starts another).
-    bool FetchStarted() const { return fetchStarted; }
 
 protected:
     void onCreated() override;

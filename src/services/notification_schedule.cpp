@@ -1,9 +1,8 @@
 #include "services/notification_schedule.h"
 
-#include <ctime>
-
 #include <nlohmann/json.hpp>
 
+#include "core/wall_clock.h"
 #include "engine/core/log.h"
 #include "services/remote_config_document.h"
 
@@ -11,15 +10,6 @@ namespace zavtik {
 namespace {
 
 using nlohmann::json;
-
-std::string localIso(WallClock::time_point t) {
-    const std::time_t secs = WallClock::to_time_t(t);
-    std::tm local{};
-    localtime_r(&secs, &local);
-    char buf[40];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S%z", &local);
-    return buf;
-}
 
 std::int64_t unixSeconds(WallClock::time_point t) {
     return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
@@ -61,7 +51,7 @@ json notificationJson(const ScheduledNotification& s) {
             {"text", n.text},
             {"smallIcon", n.smallIcon},
             {"largeIcon", n.largeIcon},
-            {"fireTime", localIso(n.fireTime)},
+            {"fireTime", localTimeText(n.fireTime, "%Y-%m-%dT%H:%M:%S%z")},
             {"fireTimeUnix", unixSeconds(n.fireTime)},
             {"repeatIntervalSeconds", n.repeatInterval.count()},
             {"number", n.number},

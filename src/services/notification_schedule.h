@@ -30,7 +30,6 @@ public:
     std::vector<ScheduledNotification> Scheduled() const override { return scheduled_; }
 
     const std::vector<NotificationChannel>& Channels() const { return channels_; }
-    const std::string& path() const { return path_; }
 
 private:
     void load();

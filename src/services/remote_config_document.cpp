@@ -60,6 +60,19 @@ std::string expected(const ConfigKey& key) {
 
 std::string quotedName(std::string_view name) { return "\"" + engine::data::cutText(name, 40) + "\""; }
 
+// The strict check of a parsed document (checkConfigDocument).
+ConfigCheck checkConfigValues(const nlohmann::json& doc, std::span<const ConfigKey> keys) {
+    if (!doc.is_object()) return {std::nullopt, "not a JSON object"};
+    for (const auto& [name, value] : doc.items()) {
+        const ConfigKey* key = findKey(keys, name);
+        if (!key) return {std::nullopt, "unknown key " + quotedName(name)};
+        if (!hasType(value, *key))
+            return {std::nullopt,
+                    "key " + quotedName(name) + " should be " + expected(*key) + ", not " + engine::data::quoteJson(value, 60)};
+    }
+    return {doc, {}};
+}
+
 }  // namespace
 
 ConfigRead readConfigKeyByKey(std::string_view text, std::span<const ConfigKey> keys) {
@@ -96,18 +109,6 @@ ConfigRead readConfigKeyByKey(std::string_view text, std::span<const ConfigKey> 
                             ": " + unknown + (unknownCount > 5 ? ", ..." : ""));
     out.values = std::move(values);
     return out;
-}
-
-ConfigCheck checkConfigValues(const nlohmann::json& doc, std::span<const ConfigKey> keys) {
-    if (!doc.is_object()) return {std::nullopt, "not a JSON object"};
-    for (const auto& [name, value] : doc.items()) {
-        const ConfigKey* key = findKey(keys, name);
-        if (!key) return {std::nullopt, "unknown key " + quotedName(name)};
-        if (!hasType(value, *key))
-            return {std::nullopt,
-                    "key " + quotedName(name) + " should be " + expected(*key) + ", not " + engine::data::quoteJson(value, 60)};
-    }
-    return {doc, {}};
 }
 
 ConfigCheck checkConfigDocument(std::string_view text, std::span<const ConfigKey> keys) {

@@ -29,7 +29,6 @@ struct ConfigCheck {
 // of that key's type and bounds (integers must fit 32 bits). Keys may be missing. The strict
 // check, for the config server and the shipped example.
 ConfigCheck checkConfigDocument(std::string_view text, std::span<const ConfigKey> keys = kRemoteConfigKeys);
-ConfigCheck checkConfigValues(const nlohmann::json& doc, std::span<const ConfigKey> keys = kRemoteConfigKeys);
 
 // Key by key, for what the client applies: of a JSON object, every key of `keys` whose value
 // has its type and bounds is taken; a value that does not gives that key's default (one note

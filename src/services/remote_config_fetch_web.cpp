@@ -12,7 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <regex>
-#include <set>
+#include <string>
 
 #include "engine/core/answer_tape.h"
 #include "engine/data/json_reader.h"
@@ -22,14 +22,10 @@
 namespace zavtik {
 namespace {
 
-// Clients still alive: an answer for one that is gone is dropped.
-std::set<const HttpRemoteConfig*>& liveClients() {
-    static std::set<const HttpRemoteConfig*> s;
-    return s;
-}
-
+// One fetch in flight. It holds its client weakly: the answer of a client that has gone
+// (the world ended while the browser fetched) finds the link expired and is dropped.
 struct Request {
-    HttpRemoteConfig* client;
+    std::weak_ptr<HttpRemoteConfig*> client;
     std::string body;
 };
 
@@ -40,26 +36,24 @@ bool usableAddress(const std::string& url) {
 
 }  // namespace
 
-HttpRemoteConfig::~HttpRemoteConfig() { liveClients().erase(this); }
+HttpRemoteConfig::~HttpRemoteConfig() = default;  // link_ expires with it
 
 void HttpRemoteConfig::FetchConfigs(const UserAttributes& user, const AppAttributes& app) {
     if (fetching_) {
         engine::logInfo("Remote config: a fetch is already running");
         return;
     }
-    liveClients().insert(this);
     fetching_ = true;
-    if (auto* tape = engine::answerTape(); tape && tape->replaying()) return;  // the answer is on the tape
-    auto finish = [](HttpRemoteConfig* self, Outcome out) { self->inbox_.push_back(std::move(out)); };
+    if (auto* t = tape(); t && t->replaying()) return;  // the answer is on the tape
     if (!usableAddress(settings_.url)) {
         Outcome out;
         out.notes.emplace_back(engine::LogLevel::Error,
                                "Remote config address not usable: " + engine::data::cutText(settings_.url, 200));
         fallBackToCache(out);
-        finish(this, std::move(out));
+        inbox_.push_back(std::move(out));
         return;
     }
-    auto* request = new Request{this, attributeRecords(user, app).dump()};
+    auto* request = new Request{link_, attributeRecords(user, app).dump()};
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
     std::strcpy(attr.requestMethod, "POST");
@@ -75,44 +69,29 @@ void HttpRemoteConfig::FetchConfigs(const UserAttributes& user, const AppAttribu
         const unsigned short status = f->status;
         std::string answer(f->data ? f->data : "", f->data ? static_cast<std::size_t>(f->numBytes) : 0);
         emscripten_fetch_close(f);
-        HttpRemoteConfig* self = req->client;
-        if (!liveClients().count(self)) return;
+        const std::shared_ptr<HttpRemoteConfig*> link = req->client.lock();
+        if (!link) return;
+        HttpRemoteConfig* self = *link;
+        Outcome out;
         try {
-            Outcome out;
-            const std::string where = " (" + engine::data::cutText(self->settings_.url, 200) + ")";
-            auto failed = [&](engine::LogLevel level, const std::string& why) {
-                out.notes.emplace_back(level, "Remote config fetch failed: " + why + where);
-                self->fallBackToCache(out);
-            };
             if (answer.size() > kMaxConfigBodyBytes) {
-                failed(engine::LogLevel::Error,
-                       "the answer is larger than " + std::to_string(kMaxConfigBodyBytes) + " bytes; not read");
+                self->noteFailure(out, engine::LogLevel::Error,
+                                  "the answer is larger than " + std::to_string(kMaxConfigBodyBytes) + " bytes; not read");
             } else if (status == 0) {
-                failed(engine::LogLevel::Info, "no whole answer within " +
-                                                   std::to_string(self->settings_.timeout.count()) + " ms or no connection");
+                self->noteFailure(out, engine::LogLevel::Info,
+                                  "no whole answer within " + std::to_string(self->settings_.timeout.count()) +
+                                      " ms or no connection");
             } else if (status != 200) {
-                failed(engine::LogLevel::Info, "status " + std::to_string(status));
-            } else if (ConfigRead read = readConfigKeyByKey(answer); !read.values) {
-                out.notes.emplace_back(engine::LogLevel::Error, "Remote config response rejected: " + read.problem);
-                self->fallBackToCache(out);
+                self->noteFailure(out, engine::LogLevel::Info, "status " + std::to_string(status));
             } else {
-                for (auto& note : read.notes)
-                    out.notes.emplace_back(engine::LogLevel::Error, "Remote config response: " + note);
-                out.origin = ConfigOrigin::Remote;
-                out.values = std::move(*read.values);
-                if (!self->settings_.cacheFile.empty()) {
-                    std::string error;
-                    if (!writeFileAtomically(self->settings_.cacheFile, out.values.dump(2) + "\n", &error))
-                        out.notes.emplace_back(engine::LogLevel::Error, "Remote config cache not written: " + error);
-                }
+                self->acceptAnswer(answer, out);
             }
-            self->inbox_.push_back(std::move(out));
         } catch (const std::exception& e) {
-            Outcome out;
+            out = Outcome{};
             out.notes.emplace_back(engine::LogLevel::Error, std::string("Remote config fetch failed: ") + e.what());
             self->fallBackToCache(out);
-            self->inbox_.push_back(std::move(out));
         }
+        self->inbox_.push_back(std::move(out));
     };
     attr.onsuccess = done;
     attr.onerror = done;

@@ -6,15 +6,19 @@
 //   remote   - an answer in this launch that is a JSON object (written to the cache);
 //   cached   - no such answer, but the cache holds one from an earlier launch;
 //   defaults - neither: every read gives its default.
-// The request runs on a worker thread with one overall deadline (the timeout): a server that
-// stalls or trickles is cut off when it passes, and the body is bounded while it is read (a
-// longer one is dropped unread). The destructor cancels a fetch in flight at once. A cache
-// file that cannot be read as a configuration is moved aside under a dated name.
+// The request runs on a worker thread the client owns, with one overall deadline (the
+// timeout): a server that stalls or trickles is cut off when it passes, and the answer is
+// bounded while it is read (headers by size and lines, the body by size; a longer one is
+// dropped unread). The destructor cancels a fetch in flight at once and joins the worker. A
+// cache file that cannot be read as a configuration is moved aside under a dated name.
 // The outcome waits in a queue until the main thread's Update(), where the values change and
 // FetchCompleted is raised. The worker never touches the values the game reads.
+// While the world's answer tape records, Update() notes each outcome; while it replays, the
+// outcomes come from the tape and no request is made.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,40 +28,24 @@
 #include <nlohmann/json.hpp>
 
 #include "core/remote_config.h"
+#include "engine/core/answer_tape.h"
 #include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "services/remote_config_settings.h"
 
 namespace zavtik {
 
-struct RemoteConfigSettings {
-    std::string url = "http://127.0.0.1:8642/config";
-    std::chrono::milliseconds timeout{5000};  // the whole fetch, from connecting to the last byte
-    std::string cacheFile;                    // empty: nothing cached
-    std::string caCertFile;                   // https: trusted roots; empty: the system's
-};
-
-// The settings from a JSON file {"url": ..., "timeoutSeconds": ..., "caCertFile": ...}, read
-// with the bounded reader: a missing file keeps the defaults; a file that is not a JSON object
-// is logged and ignored; a field of the wrong type or out of range (timeoutSeconds 0.1 to 60)
-// is logged with the file and field and keeps its default; unknown fields are logged. Then
-// the environment: ZAVTIK_CONFIG_URL replaces the address. The cache lives in dataDir.
-RemoteConfigSettings loadRemoteConfigSettings(const std::string& settingsFile, const std::string& dataDir);
-// data/remote_config.json of the game's data directory (ZAVTIK_DATA, else the source tree's).
-std::string defaultRemoteConfigSettingsFile();
-inline constexpr const char* kRemoteConfigCacheName = "remote_config_cache.json";
+// One request and what came back of it (remote_config_http.cpp).
+struct ConfigExchange;
 
 // The body sent with a fetch: {"user": {...}, "app": {...}}.
 nlohmann::json attributeRecords(const UserAttributes& user, const AppAttributes& app);
 
-}  // namespace zavtik
-namespace engine {
-class World;
-}
-namespace zavtik {
 class HttpRemoteConfig : public IRemoteConfig {
 public:
-    explicit HttpRemoteConfig(RemoteConfigSettings settings);
-    ~HttpRemoteConfig() override;
-    const engine::World* world = nullptr;  // whose answer tape it reads (interim)  // cancels a fetch in flight and waits for its thread to end
+    // `world`: the world whose answer tape it follows (nullptr: none); it must outlive the client.
+    explicit HttpRemoteConfig(RemoteConfigSettings settings, engine::World* world = nullptr);
+    ~HttpRemoteConfig() override;  // cancels a fetch in flight and waits for its thread to end
     HttpRemoteConfig(const HttpRemoteConfig&) = delete;
     HttpRemoteConfig& operator=(const HttpRemoteConfig&) = delete;
 
@@ -68,7 +56,6 @@ public:
     ConfigOrigin Origin() const override { return origin_; }
     void Update() override;
 
-    const RemoteConfigSettings& settings() const { return settings_; }
     bool fetching() const { return fetching_; }
 
 private:
@@ -77,11 +64,23 @@ private:
         nlohmann::json values = nlohmann::json::object();
         std::vector<std::pair<engine::LogLevel, std::string>> notes;  // logged on the main thread
     };
-    Outcome fetch(const std::string& body);    // worker thread
-    void fallBackToCache(Outcome& out) const;  // worker thread
+    // Worker thread (the browser build: the main thread, between two frames).
+    Outcome fetch(const std::string& body);
+    void sendBeforeDeadline(ConfigExchange& exchange);
+    // An answer that is a configuration: applied key by key and kept in the cache.
+    void acceptAnswer(const std::string& body, Outcome& out) const;
+    // A fetch that brought nothing usable: the note, then the cache or the defaults.
+    void noteFailure(Outcome& out, engine::LogLevel level, const std::string& why) const;
+    void fallBackToCache(Outcome& out) const;
     bool cancelled() const;
 
+    // Main thread.
+    engine::AnswerTape* tape() const;
+    std::vector<Outcome> takeDone(engine::AnswerTape* tape);
+    void noteOnTape(engine::AnswerTape& tape, const std::vector<Outcome>& done) const;
+
     const RemoteConfigSettings settings_;
+    engine::World* const world_;
     // Main thread only.
     ConfigOrigin origin_ = ConfigOrigin::Default;
     nlohmann::json values_ = nlohmann::json::object();
@@ -94,9 +93,18 @@ private:
     mutable std::mutex cancelMutex_;
     std::condition_variable cancelWake_;
     bool cancelled_ = false;
+#ifdef __EMSCRIPTEN__
+    // The browser's fetch answers between two frames: an answer whose client has gone finds
+    // this link expired and is dropped.
+    std::shared_ptr<HttpRemoteConfig*> link_ = std::make_shared<HttpRemoteConfig*>(this);
+#endif
 };
 
 // The longest answer body read; a longer one is dropped as it arrives.
 inline constexpr std::size_t kMaxConfigBodyBytes = 64u << 10;
+// The status lines and headers of an answer, all of their blocks together: at most this many
+// bytes and lines. A longer header block is dropped as it arrives.
+inline constexpr std::size_t kMaxConfigHeaderBytes = 16u << 10;
+inline constexpr std::size_t kMaxConfigHeaderLines = 64;
 
 }  // namespace zavtik

@@ -2,7 +2,9 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 
 #include "engine/core/log.h"
 #include "services/remote_config_document.h"
@@ -11,6 +13,17 @@ namespace zavtik {
 
 namespace {
 constexpr const char* kHost = "127.0.0.1";  // never any other address
+}
+
+std::thread listenInBackground(httplib::Server& server) {
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    std::thread t([&server, ended] {
+        server.listen_after_bind();
+        *ended = true;
+    });
+    // stop() only takes effect once the accept loop runs.
+    while (!server.is_running() && !*ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return t;
 }
 
 RemoteConfigServer::RemoteConfigServer(std::string file)
@@ -61,10 +74,11 @@ int RemoteConfigServer::start(int port) {
         port_ = server_->bind_to_port(kHost, port) ? port : -1;
     }
     if (port_ < 0) return -1;
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    // stop() only takes effect once the accept loop runs, so wait for it (briefly).
-    for (int i = 0; i < 2000 && !server_->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    thread_ = listenInBackground(*server_);
+    if (!server_->is_running()) {  // it could not listen
+        thread_.join();
+        port_ = -1;
+    }
     return port_;
 }
 

@@ -17,6 +17,11 @@ class Server;
 
 namespace zavtik {
 
+// Runs `server`'s accept loop (bound already) on a new thread, the caller's to join, and
+// returns once the loop runs, so that a stop() from then on ends it; or once the loop has
+// ended, when it could not listen.
+std::thread listenInBackground(httplib::Server& server);
+
 class RemoteConfigServer {
 public:
     explicit RemoteConfigServer(std::string file);
@@ -24,13 +29,13 @@ public:
     RemoteConfigServer(const RemoteConfigServer&) = delete;
     RemoteConfigServer& operator=(const RemoteConfigServer&) = delete;
 
-    // Listens on 127.0.0.1:port (0: any free port) on a thread of its own. The port, or -1.
+    // Listens on 127.0.0.1:port (0: any free port) on a thread of its own, joined by stop()
+    // and the destructor. The port, or -1.
     int start(int port);
     // Blocks in the calling thread instead (the tool's main). False when the port can't be had.
     bool run(int port);
     void stop();
 
-    int port() const { return port_; }
     int requests() const { return requests_.load(); }
     std::string lastRequestBody() const;
 

@@ -5,7 +5,6 @@
 
 #include "core/notifications.h"
 #include "core/remote_config.h"
-#include "engine/core/world.h"
 #include "engine/platform/user_data_dir.h"
 #include "services/notification_schedule.h"
 #include "services/remote_config_http.h"
@@ -13,53 +12,21 @@
 namespace zavtik {
 namespace {
 
-std::string dataDirOf(const engine::World& world) {
-    const auto* dir = world.findService<engine::DataDirectory>();
-    return dir ? dir->path : std::string();
-}
-
-struct DesktopRemoteServices {
-    std::string override;  // the data dir override they were made under
-    std::string dataDir;
-    std::unique_ptr<HttpRemoteConfig> config;
-    std::unique_ptr<FileNotificationSchedule> notifications;
-
-    ~DesktopRemoteServices() {
-        // Leave the slots empty before the services go (at the process's exit).
-        if (config && &CurrentRemoteConfig() == config.get()) SetCurrentRemoteConfig(nullptr);
-        if (notifications && &CurrentNotifications() == notifications.get()) SetCurrentNotifications(nullptr);
-    }
-};
-
-DesktopRemoteServices& services() {
-    static DesktopRemoteServices s;
-    return s;
+// The world's data dir, ending in '/' (empty when there is none: nothing is kept on disk).
+std::string dataDirOf(engine::World& world) {
+    std::string dir;
+    if (const auto* d = world.findService<engine::DataDirectory>()) dir = d->path;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
 }
 
 }  // namespace
 
-void UseDesktopRemoteServices(engine::World& world) {
-    DesktopRemoteServices& s = services();
-    // Scene reloads call this too: with the same override, nothing to look up again.
-    if (s.config && dataDirOf(world) == s.override) {
-        SetCurrentRemoteConfig(s.config.get());
-        SetCurrentNotifications(s.notifications.get());
-        return;
-    }
+void installDesktopRemoteServices(engine::World& world) {
     const std::string dir = dataDirOf(world);
-    s.override = dataDirOf(world);
-    if (!s.config || dir != s.dataDir) {
-        if (s.config && &CurrentRemoteConfig() == s.config.get()) SetCurrentRemoteConfig(nullptr);
-        if (s.notifications && &CurrentNotifications() == s.notifications.get()) SetCurrentNotifications(nullptr);
-        s.config.reset();
-        s.notifications.reset();
-        s.dataDir = dir;
-        s.config = std::make_unique<HttpRemoteConfig>(loadRemoteConfigSettings(defaultRemoteConfigSettingsFile(), dir));
-        if (!dir.empty()) s.notifications = std::make_unique<FileNotificationSchedule>(dir + kNotificationScheduleName);
-    }
-    s.config->world = &world;
-    SetCurrentRemoteConfig(s.config.get());
-    SetCurrentNotifications(s.notifications.get());
+    world.provide<IRemoteConfig>(
+        std::make_unique<HttpRemoteConfig>(loadRemoteConfigSettings(defaultRemoteConfigSettingsFile(), dir), &world));
+    if (!dir.empty()) world.provide<INotifications>(std::make_unique<FileNotificationSchedule>(dir + kNotificationScheduleName));
 }
 
 }  // namespace zavtik

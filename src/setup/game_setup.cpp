@@ -45,7 +45,7 @@ void setupGame(engine::Runtime& runtime, std::unique_ptr<SoundBank> sounds) {
     //   as the three ad SDKs, with the screen their full-screen ads show on;
     sandbox::installSandboxAdNetworks(world);
     // - the remote settings client and the reminder schedule, under the run's data dir;
-    UseDesktopRemoteServices(world);
+    installDesktopRemoteServices(world);
     // - and the game scene, whose recipe fills in the links between subsystems.
     registerGameScene(world);
 }

@@ -91,32 +91,42 @@ private:
 };
 
 struct RemoteWorld : ShellHarness {
-    ScriptedRemoteConfig config;
-    RecordingNotifications notifications;
+    // The remote services of every launch: made once, provided into each new world and taken
+    // back out of it before it ends, as a device keeps its services across restarts of the app.
+    std::unique_ptr<ScriptedRemoteConfig> configKept = std::make_unique<ScriptedRemoteConfig>();
+    std::unique_ptr<RecordingNotifications> notificationsKept = std::make_unique<RecordingNotifications>();
+    ScriptedRemoteConfig& config = *configKept;
+    RecordingNotifications& notifications = *notificationsKept;
     zavtik::RecordingAppServices app;
     std::unique_ptr<engine::World> world;
     bool updatePanelStartsShown = false;
 
     explicit RemoteWorld(bool load = true) {
-        zavtik::SetCurrentRemoteConfig(&config);
-        zavtik::SetCurrentNotifications(&notifications);
         app.versionName = "1.0.3";
         if (load) launch();
     }
     ~RemoteWorld() {
-        world.reset();
-        zavtik::SetCurrentNotifications(nullptr);
-        zavtik::SetCurrentRemoteConfig(nullptr);
+        endWorld();
     }
     // A fresh start of the process (a new world) on the same store and services.
     void launch() {
-        world.reset();
+        endWorld();
         world = std::make_unique<engine::World>();
         equip(*world);
         world->services().lend<zavtik::IAppServices>(app);
+        world->provide<zavtik::IRemoteConfig>(std::move(configKept));
+        world->provide<zavtik::INotifications>(std::move(notificationsKept));
         addUiSystem(*world);
         world->registerScene(0, [this](engine::World& w) { build(w); });
         world->loadSceneNow(0);
+    }
+    // Ends the world, keeping its remote services for the next launch.
+    void endWorld() {
+        if (!world) return;
+        configKept.reset(static_cast<ScriptedRemoteConfig*>(world->services().withdraw<zavtik::IRemoteConfig>().release()));
+        notificationsKept.reset(
+            static_cast<RecordingNotifications*>(world->services().withdraw<zavtik::INotifications>().release()));
+        world.reset();
     }
     void build(engine::World& w) {
         auto& shell = buildShell(w);

@@ -2,12 +2,12 @@
 
 #include <chrono>
 #include <ctime>
+#include <memory>
 
 #include "engine/core/log.h"
 #include "remote_fixture.h"
 
 using test::RemoteWorld;
-using zavtik::NotifiacationManger;
 using zavtik::WallClock;
 
 namespace {
@@ -31,13 +31,22 @@ std::tm local(WallClock::time_point t) {
     return tm;
 }
 
+// The world's wall clock, at a moment the test moves by hand.
+class HandClock : public zavtik::IWallClock {
+public:
+    explicit HandClock(const WallClock::time_point& now) : now_(now) {}
+    WallClock::time_point Now() const override { return now_; }
+
+private:
+    const WallClock::time_point& now_;
+};
+
 struct ReminderWorld : RemoteWorld {
     WallClock::time_point now = localTime(2026, 3, 10, 20, 15);
     ReminderWorld() {
-        NotifiacationManger::Clock() = [this] { return now; };
+        world->provide<zavtik::IWallClock>(std::make_unique<HandClock>(now));
         frames(1);  // the first frame registers the channel
     }
-    ~ReminderWorld() { NotifiacationManger::Clock() = [] { return WallClock::now(); }; }
     void focus(bool on) {
         world->setFocus(on);
         frames(1);
@@ -78,6 +87,19 @@ TEST(ReturnReminder, LeavingSchedulesTheSameTimeTomorrowDaily) {
     EXPECT_EQ(fire.tm_min, 15);
     EXPECT_EQ(cap.count("App focus lost"), 1);
     EXPECT_EQ(cap.count("Return reminder sent for 2026-03-11 20:15:00"), 1);
+}
+
+TEST(ReturnReminder, AWorldGivenNoClockReadsTheSystemClock) {
+    RemoteWorld r;
+    r.frames(1);
+    const auto before = WallClock::now();
+    r.world->setFocus(false);
+    r.frames(1);
+    const auto after = WallClock::now();
+    ASSERT_EQ(r.notifications.pending.size(), 1u);
+    const auto left = r.notifications.pending[0].notification.fireTime - std::chrono::hours(24);
+    EXPECT_LE(before, left);
+    EXPECT_LE(left, after);
 }
 
 TEST(ReturnReminder, ReturningCancelsAndOnlyTheLastAbsenceStaysPending) {

@@ -5,9 +5,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "engine/core/answer_tape.h"
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "remote_config_fixture.h"
 #include "services/remote_config_document.h"
 #include "services/remote_config_http.h"
@@ -58,25 +64,81 @@ TEST(RemoteConfigClient, ThreeOriginsRemoteThenCachedThenDefaults) {
     EXPECT_EQ(first.GetInt("ADS_Source", 5), 5);
 }
 
-TEST(RemoteConfigClient, ASlowServerTimesOutAndTheGameGoesOn) {
+// The fetch runs behind the frames: FetchConfigs returns while the server still holds its
+// answer, a second fetch meanwhile is ignored, and nothing is handed over until the answer is in.
+TEST(RemoteConfigClient, AFetchRunsBehindTheFramesOneAtATime) {
     TempDir dir;
-    RawServer server([](const httplib::Request&, httplib::Response& res) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        res.set_content(kGood, "application/json");
-    });
+    GatedServer server;
     auto settings = settingsFor(server.url(), dir);
-    settings.timeout = std::chrono::milliseconds(200);
+    settings.timeout = std::chrono::seconds(60);  // only the answer ends this fetch
     HttpRemoteConfig client(settings);
     int raised = 0;
     client.FetchCompleted.add([&](const ConfigResponse&) { ++raised; });
-    const auto start = std::chrono::steady_clock::now();
-    client.FetchConfigs(UserAttributes{}, AppAttributes{});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));  // returns at once
+    engine::LogCapture cap;
+    client.FetchConfigs(UserAttributes{}, AppAttributes{});  // returns with the answer held
+    server.awaitRequest();
     EXPECT_TRUE(client.fetching());
     client.FetchConfigs(UserAttributes{}, AppAttributes{});  // one at a time: ignored
-    EXPECT_EQ(raised, 0);                                     // nothing without Update()
-    EXPECT_EQ(fetchAndWait(client), ConfigOrigin::Default);
+    EXPECT_TRUE(cap.contains("Remote config: a fetch is already running"));
+    client.Update();
+    EXPECT_EQ(raised, 0);  // nothing has come back yet
+    server.openGate();
+    EXPECT_EQ(awaitCompletion(client), ConfigOrigin::Remote);
     EXPECT_EQ(raised, 1);
+    EXPECT_FALSE(client.fetching());
+    EXPECT_EQ(server.requests(), 1);  // the ignored fetch sent nothing
+}
+
+TEST(RemoteConfigClient, AnAnswerHeldPastTheDeadlineLeavesTheDefaults) {
+    TempDir dir;
+    GatedServer server;  // opened only when the test ends
+    auto settings = settingsFor(server.url(), dir);
+    settings.timeout = std::chrono::milliseconds(200);
+    HttpRemoteConfig client(settings);
+    engine::LogCapture cap;
+    EXPECT_EQ(fetchAndWait(client), ConfigOrigin::Default);
+    EXPECT_TRUE(cap.contains("Remote config fetch failed: no whole answer within 200 ms"));
+    EXPECT_FALSE(client.fetching());
+}
+
+// The world's answer tape: recording notes each outcome as it is handed over; replaying hands
+// over the recorded outcome and asks no server.
+TEST(RemoteConfigClient, TheWorldsAnswerTapeRecordsAndReplaysTheOutcome) {
+    struct Tape : engine::AnswerTape {
+        bool replay = false;
+        std::vector<std::string> lines;
+        bool replaying() const override { return replay; }
+        void note(std::string_view channel, std::string_view payload) override {
+            if (channel == "remote-config") lines.emplace_back(payload);
+        }
+        std::vector<std::string> due(std::string_view channel) override {
+            return channel == "remote-config" ? std::exchange(lines, {}) : std::vector<std::string>{};
+        }
+    };
+    TempDir dir;
+    dir.write("config.json", kGood);
+    RemoteConfigServer server(dir.file("config.json"));
+    const int port = server.start(0);
+    ASSERT_GT(port, 0);
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/config";
+    engine::World world;
+    auto made = std::make_unique<Tape>();
+    Tape& tape = *made;
+    world.provide<engine::AnswerTape>(std::move(made));
+    {
+        HttpRemoteConfig recording(settingsFor(url, dir), &world);
+        EXPECT_EQ(fetchAndWait(recording), ConfigOrigin::Remote);
+    }
+    ASSERT_EQ(tape.lines.size(), 1u);
+    EXPECT_EQ(server.requests(), 1);
+
+    tape.replay = true;
+    TempDir other;
+    HttpRemoteConfig replaying(settingsFor(url, other), &world);
+    EXPECT_EQ(fetchAndWait(replaying), ConfigOrigin::Remote);
+    EXPECT_EQ(replaying.GetString("ADS_BannerID", ""), "b1");
+    EXPECT_EQ(server.requests(), 1);  // no request
+    EXPECT_FALSE(fs::exists(other.file(kRemoteConfigCacheName)));
 }
 
 // https with a certificate made for the test: trusted when it is the given root, refused
@@ -94,8 +156,7 @@ TEST(RemoteConfigClient, HttpsVerifiesTheServerCertificate) {
         res.set_content(kGood, "application/json");
     });
     const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread t([&] { server.listen_after_bind(); });
-    for (int i = 0; i < 2000 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::thread t = listenInBackground(server);
     const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/config";
 
     auto trusted = settingsFor(url, dir);

@@ -1,18 +1,22 @@
 #pragma once
 // Helpers for the remote configuration client's tests: a temporary directory, a server on
-// 127.0.0.1 answering /config as a test says, and a bounded wait for a fetch's outcome.
+// 127.0.0.1 answering /config as a test says (one that holds its answer until the test lets
+// it go), and a bounded wait for a fetch's outcome.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "services/remote_config_http.h"
+#include "services/remote_config_server.h"
 
 namespace zavtik {
 
@@ -47,8 +51,7 @@ struct RawServer {
     explicit RawServer(httplib::Server::Handler handler) {
         server.Post("/config", std::move(handler));
         port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        for (int i = 0; i < 2000 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        thread = listenInBackground(server);
     }
     ~RawServer() {
         server.stop();
@@ -57,20 +60,62 @@ struct RawServer {
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/config"; }
 };
 
-// Fetches and waits (bounded) for the outcome to be handed over by Update().
-inline ConfigOrigin fetchAndWait(HttpRemoteConfig& client, int* completions = nullptr) {
+// A server whose answer (kGood) waits at a gate until the test opens it, or until the server
+// ends: a fetch against it can only end by that answer, the deadline or a cancel.
+class GatedServer {
+public:
+    ~GatedServer() { openGate(); }  // before `server_` stops, which waits for its handlers
+    std::string url() const { return server_.url(); }
+    void openGate() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        wake_.notify_all();
+    }
+    // Waits until a request has come in (and is held at the gate, unless it is open).
+    void awaitRequest() {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return arrived_ > 0; });
+    }
+    int requests() {
+        std::lock_guard lock(mutex_);
+        return arrived_;
+    }
+
+private:
+    void hold() {
+        std::unique_lock lock(mutex_);
+        ++arrived_;
+        wake_.notify_all();
+        wake_.wait(lock, [&] { return open_; });
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool open_ = false;
+    int arrived_ = 0;
+    RawServer server_{[this](const httplib::Request&, httplib::Response& res) {
+        hold();
+        res.set_content(kGood, "application/json");
+    }};
+};
+
+// Hands over (a bounded wait) the outcome of the fetch in flight.
+inline std::optional<ConfigOrigin> awaitCompletion(HttpRemoteConfig& client) {
     std::optional<ConfigOrigin> got;
     auto id = client.FetchCompleted.add([&](const ConfigResponse& r) { got = r.requestOrigin; });
-    client.FetchConfigs(UserAttributes{}, AppAttributes{});
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!got && std::chrono::steady_clock::now() < until) {
         client.Update();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     client.FetchCompleted.removeId(id);
-    if (completions) ++*completions;
     if (!got) ADD_FAILURE() << "no completion within 10 s";
-    return got.value_or(ConfigOrigin::Default);
+    return got;
+}
+
+// Fetches and waits (bounded) for the outcome to be handed over by Update().
+inline ConfigOrigin fetchAndWait(HttpRemoteConfig& client) {
+    client.FetchConfigs(UserAttributes{}, AppAttributes{});
+    return awaitCompletion(client).value_or(ConfigOrigin::Default);
 }
 
 inline RemoteConfigSettings settingsFor(const std::string& url, const TempDir& dir) {

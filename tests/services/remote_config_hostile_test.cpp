@@ -8,14 +8,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "remote_config_fixture.h"
 #include "services/remote_config_document.h"
 #include "services/remote_config_http.h"
@@ -27,8 +30,10 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // A plain TCP server on 127.0.0.1: each connection's request is read up to its blank line and
-// its body, then `script` answers through `send` (false once the client has gone). Every wait
-// is short and checks `stopping`, so the server always ends promptly.
+// its body, then `script` answers through `send` (false once the client has gone; send("")
+// sends nothing and only asks). Every wait is short and checks `stopping`, so the server
+// always ends promptly. It counts the requests it read and the connections the client closed,
+// and a test can wait for either.
 class ScriptedServer {
 public:
     using Send = std::function<bool(const std::string&)>;
@@ -57,7 +62,24 @@ public:
         ::close(fd_);
     }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/config"; }
-    int peerClosed() const { return peerClosed_.load(); }
+    int requests() {
+        std::lock_guard lock(countMutex_);
+        return requests_;
+    }
+    int peerClosed() {
+        std::lock_guard lock(countMutex_);
+        return peerClosed_;
+    }
+    // Waits until a request has been read (the answer is being made from then on).
+    void awaitRequest() {
+        std::unique_lock lock(countMutex_);
+        counted_.wait(lock, [&] { return requests_ > 0; });
+    }
+    // Waits (at most 10 s) until the client has closed `n` connections.
+    bool awaitPeerClosed(int n) {
+        std::unique_lock lock(countMutex_);
+        return counted_.wait_for(lock, 10s, [&] { return peerClosed_ >= n; });
+    }
 
 private:
     void run() {
@@ -68,6 +90,7 @@ private:
             ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
             ::setsockopt(c, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
             readRequest(c);
+            count(requests_);
             Send send = [&](const std::string& bytes) {
                 std::size_t done = 0;
                 while (done < bytes.size() && !stopping_) {
@@ -85,7 +108,7 @@ private:
             script_(send, stopping_);
             // Until the client lets go (or the test ends): a stalled answer stays stalled.
             while (!stopping_ && !clientGone(c)) std::this_thread::sleep_for(5ms);
-            if (clientGone(c)) ++peerClosed_;
+            if (clientGone(c)) count(peerClosed_);
             ::close(c);
         }
     }
@@ -105,6 +128,11 @@ private:
             if (n == 0) return;
         }
     }
+    void count(int& counter) {
+        std::lock_guard lock(countMutex_);
+        ++counter;
+        counted_.notify_all();
+    }
     static bool clientGone(int c) {
         char b;
         const ssize_t n = ::recv(c, &b, 1, MSG_PEEK | MSG_DONTWAIT);
@@ -115,7 +143,10 @@ private:
     int fd_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
-    std::atomic<int> peerClosed_{0};
+    std::mutex countMutex_;
+    std::condition_variable counted_;
+    int requests_ = 0;
+    int peerClosed_ = 0;
     std::thread thread_;
 };
 
@@ -145,11 +176,26 @@ TEST(RemoteConfigHostile, EveryKindOfBadServerLeavesARunningGameWithTheRightValu
     using Send = ScriptedServer::Send;
     const Expect cached{ConfigOrigin::Cached, "from-last-time", 3, -7, "none"};
     const std::string longVersion(50000, '9');
+    // Only the deadline ends these fetches: a short one. The others end by themselves or by a
+    // bound, so they get a deadline they never reach.
+    constexpr auto kShort = 300ms;
     struct Case {
         const char* name;
         Script script;
         Expect expect;
+        const char* logged = nullptr;  // a fragment of the line that says why, when it matters
+        std::chrono::milliseconds timeout = 60s;
     };
+    // An endless stream of `piece` after `head`, until the client lets go.
+    auto endless = [](std::string head, std::string piece) -> Script {
+        return [head, piece](const Send& send, const std::atomic<bool>& stopping) {
+            if (!send(head)) return;
+            while (!stopping && send(piece)) {
+            }
+        };
+    };
+    std::string padLines;  // 50 header lines, 13 KB: within both header bounds
+    for (int i = 0; i < 50; ++i) padLines += "X-Pad-" + std::to_string(i) + ": " + std::string(250, 'p') + "\r\n";
     const Case cases[] = {
         {"malformed JSON", [](const Send& send, auto&) { send(answer("{\"ADS_Source\": ")); }, cached},
         {"a 512 MB body announced",
@@ -177,7 +223,7 @@ TEST(RemoteConfigHostile, EveryKindOfBadServerLeavesARunningGameWithTheRightValu
              for (char c : body)
                  if (!send(std::string(1, c)) || !pause(stopping, 20ms)) return;
          },
-         cached},
+         cached, "no whole answer within 300 ms", kShort},
         {"deep nesting", [](const Send& send, auto&) { send(answer(std::string(100000, '[') + std::string(100000, ']'))); },
          cached},
         {"wrong types, applied key by key",
@@ -205,12 +251,30 @@ TEST(RemoteConfigHostile, EveryKindOfBadServerLeavesARunningGameWithTheRightValu
          cached},
         {"a server error", [](const Send& send, auto&) { send(answer(kGood, "500 Internal Server Error")); }, cached},
         {"a closed connection", [](const Send&, auto&) {}, cached},
-        {"a slow answer",
+        {"an answer that comes once the client has given up",
          [](const Send& send, const std::atomic<bool>& stopping) {
-             if (pause(stopping, 1500ms)) send(answer(kGood));
+             while (send("") && pause(stopping, 5ms)) {
+             }
+             send(answer(kGood));
          },
-         cached},
-        {"a stalled answer", [](const Send& send, auto&) { send("HTTP/1.1 200 OK\r\n"); }, cached},
+         cached, "no whole answer within 300 ms", kShort},
+        {"a stalled answer", [](const Send& send, auto&) { send("HTTP/1.1 200 OK\r\n"); }, cached,
+         "no whole answer within 300 ms", kShort},
+        // The headers are bounded as they arrive, by size and by lines, "100 Continue" blocks
+        // included; so is the whole answer with its chunk framing.
+        {"an endless header line", endless("HTTP/1.1 200 OK\r\nX-Long: ", std::string(64 << 10, 'x')), cached,
+         "the answer's headers are larger than 16384 bytes; not read"},
+        {"endless header lines", endless("HTTP/1.1 200 OK\r\n", "X-More: yes\r\n"), cached,
+         "the answer has more than 64 header lines; not read"},
+        {"an endless 100 Continue", endless("", "HTTP/1.1 100 Continue\r\n\r\n"), cached,
+         "the answer has more than 64 header lines; not read"},
+        {"a header just over the bound, then a good answer",
+         [](const Send& send, auto&) { send(answer(kGood, "200 OK", "X-Big: " + std::string(16 << 10, 'b') + "\r\n")); },
+         cached, "the answer's headers are larger than 16384 bytes; not read"},
+        {"50 long header lines, then a good answer", [&](const Send& send, auto&) { send(answer(kGood, "200 OK", padLines)); },
+         {ConfigOrigin::Remote, "b1", 4, -7, "1.0.4"}},
+        {"an endless chunk-size line", endless("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", std::string(4096, '0')),
+         cached, "bytes with its headers and framing; not read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,7 +287,7 @@ TEST(RemoteConfigHostile, EveryKindOfBadServerLeavesARunningGameWithTheRightValu
         auto settings = settingsFor(closes ? "http://127.0.0.1:" + std::to_string(closedPort()) + "/config"
                                            : server->url(),
                                     dir);
-        settings.timeout = 300ms;
+        settings.timeout = c.timeout;
         engine::LogCapture cap;
         {
             HttpRemoteConfig client(settings);
@@ -237,6 +301,13 @@ TEST(RemoteConfigHostile, EveryKindOfBadServerLeavesARunningGameWithTheRightValu
             EXPECT_EQ(client.GetInt("ADS_Source", -7), c.expect.source);
             EXPECT_EQ(client.GetInt("AdFrequency", -7), c.expect.frequency);
             EXPECT_EQ(client.GetString("Version", "none"), c.expect.version);
+            if (c.logged) {
+                EXPECT_TRUE(cap.contains(c.logged));
+            }
+        }
+        if (server) {  // one request, and the client let go of its connection
+            EXPECT_TRUE(server->awaitPeerClosed(1));
+            EXPECT_EQ(server->requests(), 1);
         }
         // The cache is good afterwards: what was applied, or the earlier one untouched.
         auto cache = readWholeFile(dir.file(kRemoteConfigCacheName));
@@ -313,26 +384,42 @@ TEST(RemoteConfigHostile, ADamagedCacheIsKeptAsideOrMendedAndTheStartGoesOn) {
     }
 }
 
+// Quitting (the world ending) while a fetch is in flight: the client's destructor cancels it
+// and joins its worker at once, whatever the server is doing; the connection is closed.
 TEST(RemoteConfigHostile, QuittingDuringAStalledFetchDoesNotWaitForIt) {
-    for (const char* kind : {"stalled", "trickling"}) {
-        SCOPED_TRACE(kind);
-        const bool trickle = std::string(kind) == "trickling";
-        ScriptedServer server([trickle](const ScriptedServer::Send& send, const std::atomic<bool>& stopping) {
-            if (!trickle) return;
-            if (!send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n")) return;
-            for (int i = 0; i < 100000 && send("x") && pause(stopping, 20ms); ++i) {
-            }
-        });
+    using Send = ScriptedServer::Send;
+    struct Kind {
+        const char* name;
+        ScriptedServer::Script script;
+    };
+    const Kind kinds[] = {
+        {"stalled", [](const Send&, auto&) {}},
+        {"trickling",
+         [](const Send& send, const std::atomic<bool>& stopping) {
+             if (!send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n")) return;
+             for (int i = 0; i < 100000 && send("x") && pause(stopping, 20ms); ++i) {
+             }
+         }},
+        {"a slow endless 100 Continue",
+         [](const Send& send, const std::atomic<bool>& stopping) {
+             while (send("HTTP/1.1 100 Continue\r\n\r\n") && pause(stopping, 200ms)) {
+             }
+         }},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        ScriptedServer server(k.script);
         TempDir dir;
         auto settings = settingsFor(server.url(), dir);
         settings.timeout = 60s;  // the deadline is far: only the cancel can end it soon
         std::atomic<bool> gone{false};
         std::thread quit([&] {
             {
-                HttpRemoteConfig client(settings);
-                client.FetchConfigs(UserAttributes{}, AppAttributes{});
-                std::this_thread::sleep_for(50ms);  // the request is on its way
-            }  // leaving the scope is the process's quit
+                engine::World world;
+                world.provide<IRemoteConfig>(std::make_unique<HttpRemoteConfig>(settings, &world));
+                RemoteConfigOf(world).FetchConfigs(UserAttributes{}, AppAttributes{});
+                server.awaitRequest();  // the request is in, the answer under way
+            }  // the world ends with the process's quit, and its services with it
             gone = true;
         });
         // A bounded wait for the quit, far below the 60 s deadline it would otherwise take.
@@ -340,7 +427,8 @@ TEST(RemoteConfigHostile, QuittingDuringAStalledFetchDoesNotWaitForIt) {
         const bool quitSoon = gone.load();
         quit.join();
         EXPECT_TRUE(quitSoon) << "quitting waited for the fetch";
-        EXPECT_GE(server.peerClosed(), 0);
+        EXPECT_TRUE(server.awaitPeerClosed(1)) << "the connection was left open";
+        EXPECT_EQ(server.requests(), 1);
     }
 }
 

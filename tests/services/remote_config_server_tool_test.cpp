@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "services/remote_config_server.h"
+
 namespace {
 
 const std::string kTool = ZV_TEST_BIN_DIR "/zavtik_config_server";
@@ -48,8 +50,7 @@ int finish(pid_t pid, std::chrono::milliseconds limit) {
 int freePort() {
     httplib::Server probe;
     const int port = probe.bind_to_any_port("127.0.0.1");
-    std::thread t([&] { probe.listen_after_bind(); });
-    for (int i = 0; i < 2000 && !probe.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::thread t = zavtik::listenInBackground(probe);
     probe.stop();
     t.join();
     return port;
