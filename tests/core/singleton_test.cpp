@@ -62,13 +62,13 @@ TEST(Singleton, MissingLineLevelFollowsTheClass) {
     EXPECT_EQ(cap.count(engine::LogLevel::Info, "QuietManager is Null"), 1);
 }
 
-TEST(SharedTypes, ValuesAreFixed) {
+// The numbers that leave the program: obstacle files may name a type by number, the remote
+// settings send the ad source and the first network as numbers, and the engine's rumble
+// patterns are indexed by the haptic kind. (The panel, direction, sound and platform numbers
+// stay inside the program, so nothing pins them.)
+TEST(SharedTypes, TheNumbersFilesRemoteSettingsAndHapticsExchangeAreFixed) {
     using namespace zavtik;
-    EXPECT_EQ(static_cast<int>(DisplayPanel::GameOverPanel), 4);
-    EXPECT_EQ(static_cast<int>(Direcation::Down), 3);
-    EXPECT_EQ(static_cast<int>(SoundType::CoinUpSound), 6);
     EXPECT_EQ(static_cast<int>(ObstacleType::Boxing), 4);
-    EXPECT_EQ(static_cast<int>(PlatformType::Type_2), 1);
     EXPECT_EQ(static_cast<int>(ADSource::Allads), 4);
     EXPECT_EQ(static_cast<int>(FirstADShow::Ravlo), 1);
     EXPECT_EQ(HapticKind::HeavyImpact, 6);
