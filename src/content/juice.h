@@ -41,7 +41,6 @@ public:
     static bool ReducedMotion(const engine::World& world);
     static void SetReducedMotion(const engine::World& world, bool on);
 
-    int streak() const { return streak_; }
     float nextCoinPitch() const;
 
 protected:

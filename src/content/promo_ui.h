@@ -25,7 +25,6 @@ public:
 
     static constexpr float kDragStart = 24.0f;
 
-    bool dragging() const { return dragging_; }
 
 protected:
     void onFrame() override;

@@ -136,13 +136,6 @@ SceneObject& crates(World& w, SceneObject* parent, const char* name, std::initia
 
 }  // namespace
 
-const std::vector<std::string>& obstacleTemplateNames() {
-    static const std::vector<std::string> names = {
-        "Obstacle_SpikeBlade", "Obstacle_SpikeBall", "Obstacle_Spikes",     "Obstacle_Barrier", "Obstacle_BarrierHigh",
-        "Obstacle_Boxing",     "Obstacle_BoxingLeft", "Obstacle_Crates", "Obstacle_CratesLeft"};
-    return names;
-}
-
 void registerObstacleTemplates(World& w) {
     using Build = std::function<SceneObject&(World&, SceneObject*)>;
     const std::pair<const char*, Build> all[] = {

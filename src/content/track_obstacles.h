@@ -18,7 +18,6 @@
 
 namespace zavtik {
 
-const std::vector<std::string>& obstacleTemplateNames();
 // Registers every obstacle template (again, harmlessly, on every scene load).
 void registerObstacleTemplates(engine::World& world);
 

@@ -54,7 +54,6 @@ class TopInset : public engine::Component {
 public:
     static constexpr float kTallAspect = 1.9f;
     static constexpr float kTopInset = 80.0f;
-    float applied() const { return applied_; }
 
 protected:
     void onLateFrame() override;

@@ -37,7 +37,6 @@ public:
         return true;
     }
     bool registered() const { return instance_.alive(); }
-    void clear() { instance_.reset(); }
 
 private:
     engine::Handle<T> instance_;

@@ -137,12 +137,6 @@ std::string_view platformTypeName(PlatformType type) {
     throw std::out_of_range("PlatformType " + std::to_string(static_cast<int>(type)) + " has no name");
 }
 
-std::string_view obstacleTypeName(ObstacleType type) {
-    auto i = static_cast<int>(type);
-    if (i < 0 || i >= 5) throw std::out_of_range("ObstacleType " + std::to_string(i) + " has no name");
-    return kObstacleTypeNames[i];
-}
-
 std::string resourceFile(std::string_view resourcePath) {
     if (resourcePath == "Obstacle\\Type_1") return "obstacles/Type_1.json";
     if (resourcePath == "Obstacle\\Type_2") return "obstacles/Type_2.json";

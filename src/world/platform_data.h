@@ -35,8 +35,6 @@ struct PlatformData {
 
 // "Type_1", "Type_2".
 std::string_view platformTypeName(PlatformType type);
-// "Careat", "Round", ...; throws std::out_of_range for a value outside the enumeration.
-std::string_view obstacleTypeName(ObstacleType type);
 
 // The data file (relative to the data directory) behind a resource path, or empty when no
 // asset has that path.
