@@ -32,7 +32,7 @@ struct HeadlessGame {
         engine::setLogToStdout(false);
         engine::setSettings(store.get());
         engine::settings().setInt("CurentLevel", savedLevel);
-        zavtik::sandbox::installSandboxAdNetworks();  // as the application's set-up does
+        zavtik::sandbox::installSandboxAdNetworks(*world);  // as the application's set-up does
         world->input().setScreenSize({540, 960});
         world->addSubsystem<engine::UiSystem>(*world);
         world->addSubsystem<engine::PhysicsWorld>();

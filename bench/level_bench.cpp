@@ -200,7 +200,7 @@ void BM_LevelFrameAllocations(benchmark::State& state) {
     std::uint64_t allocations = 0, mallocs = 0, counted = 0;
     int overs = 0;
     s.startRun();
-    zavtik::sandbox::installSandboxAdNetworks().settle();
+    zavtik::sandbox::installSandboxAdNetworks(*s.world).settle();
     for (int i = 0; i < 240; ++i) s.frame();
     if (drawn) {
         // That run may end before a coin is picked up: every running particle effect (coin
@@ -216,7 +216,7 @@ void BM_LevelFrameAllocations(benchmark::State& state) {
         // The banner the scene asked for is answered 0.3 s after the scene starts, on the home
         // screen at 60 frames a second; this loop runs far faster, so it waits for the answer
         // here (its handling builds the banner's widget: the scene's start, not play).
-        zavtik::sandbox::installSandboxAdNetworks().settle();
+        zavtik::sandbox::installSandboxAdNetworks(*s.world).settle();
         for (int i = 0; i < 60; ++i) s.frame();
         state.ResumeTiming();
         // Until the runner hits something (it runs straight ahead): the hit's effects, the

@@ -11,8 +11,12 @@
 
 namespace zavtik::sandbox {
 
-Server::Server(std::string network, NetworkConfig config)
-    : network_(std::move(network)), config_(config), workerRng_(config.seed), mainRng_(config.seed ^ 0x9e3779b9u) {
+Server::Server(std::string network, NetworkConfig config, Clock clock)
+    : network_(std::move(network)),
+      config_(config),
+      clock_(clock),
+      workerRng_(config.seed),
+      mainRng_(config.seed ^ 0x9e3779b9u) {
     // As on the desktop: room for the few requests and answers in flight at once.
     jobs_.reserve(16);
     mainQueue_.reserve(16);
@@ -37,7 +41,7 @@ void Server::run() {
             auto next = std::min_element(jobs_.begin(), jobs_.end(), [](const Job& a, const Job& b) {
                 return a.due != b.due ? a.due < b.due : a.order < b.order;
             });
-            if (next->due > std::chrono::steady_clock::now()) return;
+            if (next->due > nowLocked()) return;
             fn = std::move(next->fn);
             jobs_.erase(next);
         }
@@ -58,6 +62,9 @@ void Server::waitIdle() {
         run();
     }
 }
+
+// No thread to wait for: the jobs wait on the main loop.
+void Server::waitUntilWaitingForLater() {}
 
 }  // namespace zavtik::sandbox
 #endif

@@ -44,7 +44,7 @@ void setupGame(engine::Runtime& runtime) {
     runtime.world().addSubsystem<GameServices>(!runtime.simulatedClock());
     // The sandbox ad networks (configured from data/ads_sandbox.json and the environment)
     // as the game's ad SDKs, in place before the scene's mediator asks them for ads.
-    sandbox::installSandboxAdNetworks();
+    sandbox::installSandboxAdNetworks(runtime.world());
     // The remote settings client and the reminder schedule, under the run's data dir.
     UseDesktopRemoteServices();
     registerGameScene(runtime.world());

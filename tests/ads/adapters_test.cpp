@@ -202,11 +202,11 @@ TEST(RavloAdapter, ContinuationSlotsRunOncePerArmingForTheirOwnPlacement) {
     r.DisplayInterstitialAd(Task([&] { ++inter; }));  // arms the interstitial slot, shows Rewarded_Android
     w.settle();
     EXPECT_EQ(inter, 0);  // a failure of the rewarded placement with the rewarded slot idle does nothing
-    EXPECT_TRUE(zavtik::RavloADS::InterstitialSlotArmed());
+    EXPECT_TRUE(w.ravlo().InterstitialSlotArmed());
     r.ShowAd("Interstitial_Android");
     w.settle();
     EXPECT_EQ(inter, 1);
-    EXPECT_FALSE(zavtik::RavloADS::InterstitialSlotArmed());
+    EXPECT_FALSE(w.ravlo().InterstitialSlotArmed());
     r.ShowAd("Interstitial_Android");
     w.settle();
     EXPECT_EQ(inter, 1);
@@ -222,12 +222,12 @@ TEST(RavloAdapter, ARewardedSlotLeftArmedBySuccessRunsTheNotReadyHandlerAtALater
     ASSERT_EQ(w.screen.lastNetwork(), "Ravlo");
     w.screen.watch();
     w.settle();
-    EXPECT_TRUE(zavtik::RavloADS::RewardedSlotArmed());
+    EXPECT_TRUE(w.ravlo().RewardedSlotArmed());
     EXPECT_EQ(w.toast(), "");
 
     w.nets.ravlo.server().setConfig(test::instant(0.0));
     w.ads().IntertitialShow();  // second network, AdMob, then Ravlo, which now fails
     w.settle();
     EXPECT_EQ(w.toast(), "ADS is Not Ready To show Please Try again");
-    EXPECT_FALSE(zavtik::RavloADS::RewardedSlotArmed());
+    EXPECT_FALSE(w.ravlo().RewardedSlotArmed());
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The game scene in a headless world with an in-memory store and the sandbox ad networks
-// installed as the application's set-up installs them: what a scripted run sees, without
-// the window.
+// installed in it as the application's set-up installs them: what a scripted run sees,
+// without the window.
 #include <memory>
 
 #include "content/game_scene.h"
@@ -17,19 +17,20 @@ namespace test {
 
 struct GameFixture : ShellHarness {
     std::unique_ptr<engine::World> world;
-    zavtik::sandbox::SandboxNetworks& adNetworks = zavtik::sandbox::installSandboxAdNetworks();
 
     explicit GameFixture(bool load = true) {
         if (load) launch();
     }
-    ~GameFixture() {
+    ~GameFixture() { world.reset(); }
+    // A fresh world with the sandbox ad networks, as the application's set-up makes it.
+    void newWorld() {
         world.reset();
-        adNetworks.uninstall();
+        world = std::make_unique<engine::World>();
+        zavtik::sandbox::installSandboxAdNetworks(*world);
     }
     // A fresh process start on the same store.
     void launch() {
-        world.reset();
-        world = std::make_unique<engine::World>();
+        newWorld();
         addUiSystem(*world);
         addTweens(*world);
         world->addSubsystem<engine::AudioSystem>();

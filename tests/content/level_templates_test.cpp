@@ -15,8 +15,7 @@ struct LevelScene : ::testing::Test {
     test::GameFixture game{false};
     void load(int level) {
         engine::settings().setInt("CurentLevel", level);
-        game.world.reset();
-        game.world = std::make_unique<engine::World>();
+        game.newWorld();
         game.world->addSubsystem<engine::UiSystem>(*game.world);
         game.world->addSubsystem<engine::PhysicsWorld>();
         game.world->addSubsystem<engine::Tweens>();

@@ -61,7 +61,7 @@ struct Game {
         engine::setLogToStdout(false);
         engine::setSettings(store.get());
         engine::settings().setInt("CurentLevel", c.level);
-        networks = &zavtik::sandbox::installSandboxAdNetworks();
+        networks = &zavtik::sandbox::installSandboxAdNetworks(*world);
         world->input().setScreenSize({540, 960});
         world->addSubsystem<engine::UiSystem>(*world);
         world->addSubsystem<engine::PhysicsWorld>();
@@ -76,7 +76,6 @@ struct Game {
     }
     ~Game() {
         world.reset();
-        networks->uninstall();
         engine::setSettings(nullptr);
         engine::setLogToStdout(true);
     }

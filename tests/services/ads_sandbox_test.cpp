@@ -9,6 +9,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "engine/core/world.h"
+
 #include "engine/core/log.h"
 #include "services/ads_sandbox_common.h"
 #include "services/ads_sandbox_ravlo.h"
@@ -180,8 +182,8 @@ TEST(AdSandboxRavlo, AShowWithoutAScreenOrFillFailsThroughTheListener) {
     } listener;
     NetworkConfig cfg;
     cfg.latencySeconds = 0;
-    RavloSandbox ravlo(cfg);
-    SetAdScreen(nullptr);
+    engine::World world;  // no ad screen attached
+    RavloSandbox ravlo(world, cfg);
     ravlo.Show("Rewarded_Android", &listener);
     ravlo.settle();
     cfg.fillRate = 0;
@@ -196,11 +198,12 @@ TEST(AdSandboxRavlo, AShowWithoutAScreenOrFillFailsThroughTheListener) {
 }
 
 TEST(AdSandboxServer, WorkPostedWhileTheThreadWaitsForALaterJobRunsInDueOrder) {
-    Server s("Test", NetworkConfig{});
+    Server s("Test", NetworkConfig{}, Server::Clock::Manual);  // the later job is due only when the test says so
     std::vector<int> ran;  // written by the network's thread only, read after waitIdle
     s.post(0.05, [&] { ran.push_back(-1); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the thread is waiting for it now
+    s.waitUntilWaitingForLater();  // the thread is waiting for it now
     for (int i = 0; i < 64; ++i) s.post(0, [&, i] { ran.push_back(i); });  // the list grows meanwhile
+    s.advance(0.05);
     s.waitIdle();
     ASSERT_EQ(ran.size(), 65u);
     EXPECT_EQ(ran.front(), 0);
