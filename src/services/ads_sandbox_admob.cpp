@@ -74,16 +74,16 @@ private:
 class Banner final : public admob::BannerView, public AdmobAd<Banner> {
 public:
     using AdmobAd::AdmobAd;
-    ~Banner() override { off(); }
+    ~Banner() override { bannerOff(); }
     void LoadAd(const admob::AdRequest&) override { loadOnce(); }
     void Show() override {
         if (!loaded_ || !life_->alive) return;
-        if (IAdScreen* screen = network_.screen()) screen->showBanner(id_, "AdMob", unit_);
+        bannerOn("AdMob");
         onScreen_ = true;
     }
-    void Hide() override { off(); }
+    void Hide() override { bannerOff(); }
     void Destroy() override {
-        off();
+        bannerOff();
         end();
     }
     std::string ToString() const override { return "BannerView#" + std::to_string(id_) + "(" + unit_ + ")"; }
@@ -92,14 +92,6 @@ public:
         Show();  // a loaded banner is on screen without a further call
         OnAdLoaded.raise();
     }
-
-private:
-    void off() {
-        if (!onScreen_) return;
-        onScreen_ = false;
-        if (IAdScreen* screen = network_.screen()) screen->hideBanner(id_);
-    }
-    bool onScreen_ = false;
 };
 
 }  // namespace

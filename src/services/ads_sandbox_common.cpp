@@ -145,7 +145,6 @@ SandboxConfig loadSandboxConfig() {
 
 // ---- the server
 
-#ifndef __EMSCRIPTEN__  // the browser's server runs on the main loop: ads_sandbox_server_web.cpp
 Server::Server(std::string network, NetworkConfig config, Clock clock)
     : network_(std::move(network)),
       config_(config),
@@ -157,9 +156,12 @@ Server::Server(std::string network, NetworkConfig config, Clock clock)
     jobs_.reserve(16);
     mainQueue_.reserve(16);
     spare_.reserve(16);
+#ifndef __EMSCRIPTEN__  // the browser's jobs run on the main loop: ads_sandbox_server_web.cpp
     worker_ = std::thread([this] { run(); });
+#endif
 }
 
+#ifndef __EMSCRIPTEN__
 Server::~Server() {
     token_.reset();
     {

@@ -70,34 +70,23 @@ public:
 class View final : public fb::AdView, public FbObject<View> {
 public:
     using FbObject::FbObject;
-    ~View() override { off(); }
+    ~View() override { bannerOff(); }
     void Register(const fb::Host& host) override { registerHost(host); }
     void LoadAd() override { loadOnce(); }
     bool Show(fb::AdPosition) override {
-        if (!loaded_ || !life_->alive) return false;
-        IAdScreen* screen = network_.screen();
-        if (!screen) return false;
-        screen->showBanner(id_, "Fb", unit_);
+        if (!loaded_ || !life_->alive || !bannerOn("Fb")) return false;
         if (!onScreen_) later([](View& me) { me.impression(); });
         onScreen_ = true;
         return true;
     }
     void Dispose() override {
-        off();
+        bannerOff();
         dispose();
     }
 
     void didLoad() { if (AdViewDidLoad) AdViewDidLoad(); }
     void didFail(const std::string& e) { if (AdViewDidFailWithError) AdViewDidFailWithError(e); }
     void impression() { if (AdViewWillLogImpression) AdViewWillLogImpression(); }
-
-private:
-    void off() {
-        if (!onScreen_) return;
-        onScreen_ = false;
-        if (IAdScreen* screen = network_.screen()) screen->hideBanner(id_);
-    }
-    bool onScreen_ = false;
 };
 
 }  // namespace

@@ -11,18 +11,6 @@
 
 namespace zavtik::sandbox {
 
-Server::Server(std::string network, NetworkConfig config, Clock clock)
-    : network_(std::move(network)),
-      config_(config),
-      clock_(clock),
-      workerRng_(config.seed),
-      mainRng_(config.seed ^ 0x9e3779b9u) {
-    // As on the desktop: room for the few requests and answers in flight at once.
-    jobs_.reserve(16);
-    mainQueue_.reserve(16);
-    spare_.reserve(16);
-}
-
 Server::~Server() {
     token_.reset();
     std::lock_guard lock(mutex_);

@@ -9,6 +9,7 @@
 //   void opened()                it went up (main thread, at a later dispatch)
 //   void earned()                a rewarded ad's countdown ran out (the network's thread)
 //   void didClose()              the player closed it (main thread)
+// Banners go on the world's screen under the object's id and off again with it.
 #include <memory>
 #include <string>
 #include <utility>
@@ -90,12 +91,25 @@ public:
     // For good: no event of the object is raised any more, on any thread.
     void end() { server_.kill(life_); }
 
+    // A banner on the world's screen, when there is one; false when there is none.
+    bool bannerOn(const char* network) {
+        IAdScreen* screen = network_.screen();
+        if (screen) screen->showBanner(id_, network, unit_);
+        return screen != nullptr;
+    }
+    void bannerOff() {
+        if (!onScreen_) return;
+        onScreen_ = false;
+        if (IAdScreen* screen = network_.screen()) screen->hideBanner(id_);
+    }
+
     SandboxNetwork& network_;
     Server& server_;
     std::string unit_;
     std::uint64_t id_;
     LifeRef life_ = std::make_shared<Life>();
     bool requested_ = false, loaded_ = false, showing_ = false;
+    bool onScreen_ = false;  // banners
 };
 
 }  // namespace zavtik::sandbox

@@ -231,3 +231,30 @@ TEST(RavloAdapter, ARewardedSlotLeftArmedBySuccessRunsTheNotReadyHandlerAtALater
     EXPECT_EQ(w.toast(), "ADS is Not Ready To show Please Try again");
     EXPECT_FALSE(w.ravlo().RewardedSlotArmed());
 }
+
+// The continuation slots are the world's: a second game world in the process neither sees
+// nor runs what the first one armed, and a fresh world starts idle.
+TEST(RavloAdapter, TwoWorldsInOneProcessKeepTheirOwnContinuationSlots) {
+    struct RavloWorld {
+        engine::World world;
+        zavtik::sandbox::SandboxNetworks& nets =
+            zavtik::sandbox::installSandboxAdNetworks(world, AdsWorld::all(test::instant(0.0)));  // every show fails
+        zavtik::RavloADS& ravlo = world.create("Ravlo").add<zavtik::RavloADS>();  // no mediator needed
+    };
+    RavloWorld a, b;
+    int ranA = 0, ranB = 0;
+    a.ravlo.DisplayInterstitialAd(Task([&] { ++ranA; }));
+    EXPECT_TRUE(a.ravlo.InterstitialSlotArmed());
+    EXPECT_FALSE(b.ravlo.InterstitialSlotArmed());
+    b.ravlo.DisplayRewardedVideoAd(Task([&] { ++ranB; }));
+    b.ravlo.ShowAd("Interstitial_Android");  // fails in b, whose interstitial slot is idle
+    b.nets.settle();
+    a.nets.settle();
+    EXPECT_EQ(ranA, 0);
+    EXPECT_EQ(ranB, 1);  // b's own rewarded continuation, at the failure of its rewarded placement
+    EXPECT_FALSE(a.ravlo.RewardedSlotArmed());
+    a.ravlo.ShowAd("Interstitial_Android");
+    a.nets.settle();
+    EXPECT_EQ(ranA, 1);
+    EXPECT_EQ(ranB, 1);
+}

@@ -9,10 +9,10 @@
 #include <thread>
 #include <unistd.h>
 
-#include "engine/core/world.h"
-
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "services/ads_sandbox_common.h"
+#include "services/ads_sandbox_networks.h"
 #include "services/ads_sandbox_ravlo.h"
 
 using namespace zavtik::sandbox;
@@ -28,7 +28,20 @@ struct EnvGuard {
         for (auto& n : names) ::unsetenv(n.c_str());
     }
 };
+
 }  // namespace
+
+// Each world has its own three networks, as its ad SDKs.
+TEST(AdSandboxNetworks, AWorldsNetworksAreItsOwnAndASecondInstallKeepsThem) {
+    engine::World a, b;
+    auto& netsA = installSandboxAdNetworks(a, {});
+    EXPECT_EQ(&installSandboxAdNetworks(a), &netsA);  // a world keeps the ones it has
+    auto& netsB = installSandboxAdNetworks(b, {});
+    EXPECT_NE(&netsB.admob, &netsA.admob);
+    EXPECT_EQ(&zavtik::AdmobSdkOf(a), &netsA.admob);
+    EXPECT_EQ(&zavtik::FbSdkOf(a), &netsA.fb);
+    EXPECT_EQ(&zavtik::RavloSdkOf(b), &netsB.ravlo);
+}
 
 TEST(AdSandboxConfig, TheFileSetsDefaultsThenEachNetworkAndTheEnvironmentOverridesAll) {
     engine::LogCapture cap;
