@@ -26,15 +26,14 @@ struct InstantScreen : zavtik::sandbox::IAdScreen {
 
 struct Mediator {
     std::unique_ptr<engine::SettingsStore> store = engine::SettingsStore::openInMemory();
-    zavtik::sandbox::SandboxNetworks nets;
     InstantScreen screen;
     std::unique_ptr<engine::World> world = std::make_unique<engine::World>();
+    zavtik::sandbox::SandboxNetworks& nets = zavtik::sandbox::installSandboxAdNetworks(*world, instant());
 
-    Mediator() : nets(instant()) {
+    Mediator() {
         engine::setLogToStdout(false);
         world->services().lend(*store);
-        zavtik::sandbox::SetAdScreen(&screen);
-        nets.install();
+        zavtik::sandbox::AdScreenOf(*world).attach(screen);
         world->build([&] {
             auto& o = world->create("ADSManager");
             o.add<zavtik::RavloADS>();
@@ -45,8 +44,6 @@ struct Mediator {
     }
     ~Mediator() {
         world.reset();
-        nets.uninstall();
-        zavtik::sandbox::SetAdScreen(nullptr);
         engine::setLogToStdout(true);
     }
     static zavtik::sandbox::SandboxConfig instant() {

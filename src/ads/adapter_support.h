@@ -1,11 +1,13 @@
 #pragma once
-// The bookkeeping every network adapter shares, held by each adapter (no common base class):
+// What every plain network adapter (AdMob, second network) shares:
+//  - PlainAdapter, their base: the mediator they report to, and the unit id they create ad
+//    objects with (the saved id with its production default, the test id, and the test-flag
+//    choice of GetID, fixed at construction and read at each creation);
 //  - HeldAd: the one ad object an adapter holds now, plus every one it has made that the SDK
 //    may still keep alive; those are ended (destroyed or disposed) with the adapter, so no
 //    event of theirs reaches an adapter that is gone;
-//  - UnitId: the saved unit id with its production default, and the test-flag choice of
-//    GetID, fixed at construction and read at each creation;
-//  - showOr: the chain-entry contract, show when loaded, else the continuation then a load.
+//  - showOr: the one show flow, show when loaded, else the continuation then a load, with
+//    each adapter's own log lines.
 // Banners report a load to the mediator (ADSManager::TakeBannerSlot), which keeps the one slot.
 #include <algorithm>
 #include <memory>
@@ -17,6 +19,11 @@
 #include "core/saved_keys.h"
 #include "core/tasks.h"
 #include "core/types.h"
+#include "engine/core/log.h"
+
+namespace zavtik {
+class ADSManager;
+}
 
 namespace zavtik::adapters {
 
@@ -55,39 +62,65 @@ private:
     std::vector<std::weak_ptr<Ad>> made_;
 };
 
-// The unit id an adapter creates its ad objects with.
-class UnitId {
+// The base of the six plain adapters: the mediator that owns them and their unit id.
+class PlainAdapter {
 public:
-    UnitId(const engine::World& world, const SavedText& key, const char* testId, bool status)
-        : world_(world), key_(key), testId_(testId), test_(status) {}
-    std::string TestId() const { return testId_; }
-    std::string OriginalID() const { return key_.get(world_); }
-    std::string ADUnitID() const { return key_.get(world_); }
-    void ADUnitID(std::string_view value) const { key_.set(world_, value); }
-    // GetID: TestId with the test flag, OriginalID otherwise.
-    ReturnTask<std::string> chooser() const {
-        if (test_) return [this] { return TestId(); };
-        return [this] { return OriginalID(); };
+    PlainAdapter(const PlainAdapter&) = delete;
+    PlainAdapter& operator=(const PlainAdapter&) = delete;
+
+    // Kept in the saved state under the adapter's key; a key never written reads as the
+    // production unit.
+    std::string ADUnitID() const;
+    void ADUnitID(std::string_view value);
+    // The id the next ad object is created with (tests and diagnostics).
+    std::string CurrentUnitId() const { return GetID(); }
+
+protected:
+    // `status`: the mediator's test flag.
+    PlainAdapter(ADSManager& owner, const SavedText& key, const char* testId, bool status)
+        : owner_(owner), key_(key), testId_(testId) {
+        if (status)
+            GetID = [this] { return TestId(); };
+        else
+            GetID = [this] { return OriginalID(); };
     }
-    bool test() const { return test_; }
+    ~PlainAdapter() = default;
+    std::string TestId() const { return testId_; }
+    std::string OriginalID() const { return ADUnitID(); }
+
+    ADSManager& owner_;
+    ReturnTask<std::string> GetID;  // TestId with the test flag, OriginalID otherwise
 
 private:
-    const engine::World& world_;
     const SavedText& key_;
     const char* testId_;
-    bool test_;
 };
 
-// A chain entry: presents when an ad is ready; otherwise runs the continuation (absent is
-// fine) and then asks for a new ad, in that order.
+// The log lines of one adapter's show flow; none where a line is absent.
+struct ShowLines {
+    const char* start = nullptr;       // first
+    const char* notReady = nullptr;    // nothing to show: before the continuation
+    const char* presenting = nullptr;  // just before the ad is shown
+    const char* notShown = nullptr;    // nothing to show: after the new request
+};
+
+// The one show flow of the plain adapters: presents when an ad is ready; otherwise runs the
+// continuation (absent is fine) and then asks for a new ad, in that order. True when shown.
 template <class Present, class Request>
-bool showOr(bool ready, Present&& present, const Task& OnFail, Request&& request) {
+bool showOr(const ShowLines& lines, bool ready, Present&& present, const Task& OnFail, Request&& request) {
+    auto line = [](const char* text) {
+        if (text) engine::logInfo(text);
+    };
+    line(lines.start);
     if (ready) {
+        line(lines.presenting);
         present();
         return true;
     }
+    line(lines.notReady);
     OnFail.raise();
     request();
+    line(lines.notShown);
     return false;
 }
 

@@ -15,17 +15,14 @@ namespace zavtik {
 // ---- interstitial
 
 AdMobInterstitialADS::AdMobInterstitialADS(bool status, ADSManager& owner)
-    : owner_(owner), unit_(owner.world(), Saved::AdMobInterstitialID, kTestId, status), GetID(unit_.chooser()) {
+    : PlainAdapter(owner, Saved::AdMobInterstitialID, kTestId, status) {
     engine::logInfo(std::string("GetID:") + (status ? "TestId" : "OriginalID"));
 }
-
-std::string AdMobInterstitialADS::ADUnitID() const { return unit_.ADUnitID(); }
-void AdMobInterstitialADS::ADUnitID(std::string_view value) { unit_.ADUnitID(value); }
 
 void AdMobInterstitialADS::RequestInterstitial() {
     engine::logInfo("IN_Request");
     if (interstitial) return;
-    interstitial.hold(CurrentAdmobSdk().CreateInterstitial(GetID()));
+    interstitial.hold(AdmobSdkOf(owner_.world()).CreateInterstitial(GetID()));
     interstitial->OnAdLoaded.add(this, [this] { HandleOnAdLoaded(); });
     interstitial->OnAdFailedToLoad.add(this, [this](const admob::AdError& e) { HandleOnAdFailedToLoad(e); });
     interstitial->OnAdOpening.add(this, [this] { HandleOnAdOpened(); });
@@ -35,23 +32,12 @@ void AdMobInterstitialADS::RequestInterstitial() {
 }
 
 void AdMobInterstitialADS::Show(const Task& OnFail) {
-    engine::logInfo("IN_Start");
-    const bool ready = interstitial && interstitial->IsLoaded();
-    if (!ready) engine::logInfo("Admob->FB_show");
-    adapters::showOr(
-        ready,
-        [&] {
-            engine::logInfo("IN_show iscalled");
-            interstitial->Show();
-        },
-        OnFail, [&] { RequestInterstitial(); });
+    adapters::showOr({.start = "IN_Start", .notReady = "Admob->FB_show", .presenting = "IN_show iscalled"}, ready(),
+                     [&] { interstitial->Show(); }, OnFail, [&] { RequestInterstitial(); });
 }
 
 void AdMobInterstitialADS::Show2() {
-    if (interstitial && interstitial->IsLoaded())
-        interstitial->Show();
-    else
-        RequestInterstitial();
+    adapters::showOr({}, ready(), [&] { interstitial->Show(); }, Task(), [&] { RequestInterstitial(); });
 }
 
 void AdMobInterstitialADS::HandleOnAdLoaded() { engine::logInfo("IN_HandleAdLoaded event received"); }
@@ -72,7 +58,7 @@ void AdMobInterstitialADS::HandleOnAdClosed() {
 // ---- rewarded
 
 AdMobRewardADS::AdMobRewardADS(bool status, ADSManager& owner)
-    : owner_(owner), unit_(owner.world(), Saved::AdmobRewardID, kTestId, status), GetID(unit_.chooser()) {
+    : PlainAdapter(owner, Saved::AdmobRewardID, kTestId, status) {
     // The text form of the chooser itself: its type, the same for both choices.
     int status2 = 0;
     std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(GetID).name(), nullptr, nullptr, &status2),
@@ -80,13 +66,10 @@ AdMobRewardADS::AdMobRewardADS(bool status, ADSManager& owner)
     engine::logInfo(std::string("GetID:") + (status2 == 0 && name ? name.get() : typeid(GetID).name()));
 }
 
-std::string AdMobRewardADS::ADUnitID() const { return unit_.ADUnitID(); }
-void AdMobRewardADS::ADUnitID(std::string_view value) { unit_.ADUnitID(value); }
-
 void AdMobRewardADS::RequestRewardADS() {
     engine::logInfo("Rw_Request");
     if (rewardedAd) return;
-    rewardedAd.hold(CurrentAdmobSdk().CreateRewarded(GetID()));
+    rewardedAd.hold(AdmobSdkOf(owner_.world()).CreateRewarded(GetID()));
     rewardedAd->OnAdLoaded.add(this, [this] { HandleRewardedAdLoaded(); });
     rewardedAd->OnAdFailedToLoad.add(this, [this](const admob::AdError& e) { HandleRewardedAdFailedToLoad(e); });
     rewardedAd->OnAdOpening.add(this, [this] { HandleRewardedAdOpening(); });
@@ -98,19 +81,18 @@ void AdMobRewardADS::RequestRewardADS() {
 }
 
 void AdMobRewardADS::Show(const Task& OnFail) {
-    engine::logInfo("Rw_show Funciton call");
-    adapters::showOr(
-        rewardedAd && rewardedAd->IsLoaded(), [&] { rewardedAd->Show(); }, OnFail, [&] { RequestRewardADS(); });
+    adapters::showOr({.start = "Rw_show Funciton call"}, ready(), [&] { rewardedAd->Show(); }, OnFail,
+                     [&] { RequestRewardADS(); });
 }
 
 void AdMobRewardADS::Show2(const Task& getReward) {
-    engine::logInfo("Rw_show Funciton call");
-    if (rewardedAd && rewardedAd->IsLoaded()) {
-        owner_.HoldReward(getReward);
-        rewardedAd->Show();
-        return;
-    }
-    RequestRewardADS();
+    adapters::showOr(
+        {.start = "Rw_show Funciton call"}, ready(),
+        [&] {
+            owner_.HoldReward(getReward);
+            rewardedAd->Show();
+        },
+        Task(), [&] { RequestRewardADS(); });
 }
 
 void AdMobRewardADS::HandleRewardedAdLoaded() { engine::logInfo("Rw_HandleRewardedAdLoaded event received"); }
@@ -141,15 +123,12 @@ void AdMobRewardADS::HandleRewardedAdFailedToShow(const admob::AdError& error) {
 // ---- banner
 
 AdmobBannerADS::AdmobBannerADS(bool status, ADSManager& owner)
-    : owner_(owner), unit_(owner.world(), Saved::AdmobBannerID, kTestId, status), GetID(unit_.chooser()) {}
-
-std::string AdmobBannerADS::ADUnitID() const { return unit_.ADUnitID(); }
-void AdmobBannerADS::ADUnitID(std::string_view value) { unit_.ADUnitID(value); }
+    : PlainAdapter(owner, Saved::AdmobBannerID, kTestId, status) {}
 
 void AdmobBannerADS::RequestBanner() {
     engine::logInfo("Am_B_RequestBanner is start");
     if (bannerView) return;
-    auto& sdk = CurrentAdmobSdk();
+    auto& sdk = AdmobSdkOf(owner_.world());
     const admob::AdSize size = sdk.AnchoredAdaptiveBannerSize(admob::Orientation::Portrait, sdk.ScreenWidth());
     bannerView.hold(sdk.CreateBanner(GetID(), size, admob::AdPosition::Bottom));
     bannerView->OnAdLoaded.add(this, [this] { HandleOnAdLoaded(); });

@@ -52,8 +52,8 @@ void ADSManager::onCreated() {
 }
 
 void ADSManager::onFirstFrame() {
-    CurrentAdmobSdk().Initialize([] {});
-    CurrentFbSdk().Initialize();
+    AdmobSdkOf(world()).Initialize([] {});
+    FbSdkOf(world()).Initialize();
     SetAdsOrder();
 }
 
@@ -217,13 +217,14 @@ void ADSManager::RewardNotReady() {
 
 void ADSManager::onFrame() {
     // Events the networks queued for the main thread, then the reward hand-over.
-    CurrentAdmobSdk().DispatchEvents();
-    CurrentFbSdk().DispatchEvents();
-    CurrentRavloSdk().DispatchEvents();
+    AdmobSdkOf(world()).DispatchEvents();
+    FbSdkOf(world()).DispatchEvents();
+    RavloSdkOf(world()).DispatchEvents();
     bool rewarded = isRewarded.exchange(false);
     bool closed = rewardClosed_.exchange(false);
     // A recorded session keeps the frames of the reward hand-overs; its replay uses those.
-    if (engine::AnswerTape* tape = world().findService<engine::AnswerTape>()) {
+    engine::AnswerTape* tape = world().findService<engine::AnswerTape>();
+    if (tape) {
         if (tape->replaying()) {
             rewarded = !tape->due("ads/reward").empty();
             closed = !tape->due("ads/reward-closed").empty();

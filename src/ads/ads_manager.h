@@ -100,8 +100,6 @@ public:
     // Number of the next interstitial occasion since the app started (never saved).
     std::int32_t Counter() const { return counter; }
     bool HoldsReward() const { return static_cast<bool>(OnGetReward); }
-    // The network chosen for the banner by the remote settings; None until they choose.
-    ADSource BannerNetwork() const { return bannerNetwork_; }
     bool IsInterAlter() const { return isInter_alter; }
 
 protected:

@@ -10,10 +10,7 @@ namespace zavtik {
 // ---- interstitial
 
 FBInterstitiialADS::FBInterstitiialADS(fb::Host obj, bool status, ADSManager& owner)
-    : owner_(owner), unit_(owner.world(), Saved::FbInterstitialID, kTestId, status), interObj(std::move(obj)), GetID(unit_.chooser()) {}
-
-std::string FBInterstitiialADS::ADUnitID() const { return unit_.ADUnitID(); }
-void FBInterstitiialADS::ADUnitID(std::string_view value) { unit_.ADUnitID(value); }
+    : PlainAdapter(owner, Saved::FbInterstitialID, kTestId, status), interObj(std::move(obj)) {}
 
 void FBInterstitiialADS::LoadInterstitial() {
     engine::logInfo("In_Load is call");
@@ -21,7 +18,7 @@ void FBInterstitiialADS::LoadInterstitial() {
         engine::logInfo("In_interstitialAd not null ");
         return;
     }
-    interstitialAd.hold(CurrentFbSdk().CreateInterstitial(GetID()));
+    interstitialAd.hold(FbSdkOf(owner_.world()).CreateInterstitial(GetID()));
     interstitialAd->Register(interObj);
     interstitialAd->InterstitialAdDidLoad = [this] {
         engine::logInfo("In_Interstitial ad loaded.");
@@ -44,44 +41,29 @@ void FBInterstitiialADS::LoadInterstitial() {
 }
 
 void FBInterstitiialADS::Show(const Task& OnFail) {
-    engine::logInfo("FB_In_Show start");
-    const bool ready = interstitialAd && isLoaded;
-    if (!ready) engine::logInfo("Fb->Ravlo_show");
-    const bool shown = adapters::showOr(
-        ready,
-        [&] {
-            engine::logInfo("FB_In_Show is call");
-            interstitialAd->Show();
-        },
-        OnFail, [&] { LoadInterstitial(); });
-    if (!shown) engine::logInfo("FB_In_is not loaded");
+    adapters::showOr({.start = "FB_In_Show start",
+                      .notReady = "Fb->Ravlo_show",
+                      .presenting = "FB_In_Show is call",
+                      .notShown = "FB_In_is not loaded"},
+                     ready(), [&] { interstitialAd->Show(); }, OnFail, [&] { LoadInterstitial(); });
 }
 
 void FBInterstitiialADS::Show2() {
-    engine::logInfo("In_Show start");
-    if (interstitialAd && isLoaded) {
-        engine::logInfo("In_Show is call");
-        interstitialAd->Show();
-        return;
-    }
-    LoadInterstitial();
-    engine::logInfo("In_is not loaded");
+    adapters::showOr({.start = "In_Show start", .presenting = "In_Show is call", .notShown = "In_is not loaded"},
+                     ready(), [&] { interstitialAd->Show(); }, Task(), [&] { LoadInterstitial(); });
 }
 
 // ---- rewarded video
 
 FBRewardADS::FBRewardADS(fb::Host obj, bool status, ADSManager& owner)
-    : owner_(owner), unit_(owner.world(), Saved::FbRewardID, kTestId, status), interObj(std::move(obj)), GetID(unit_.chooser()) {}
-
-std::string FBRewardADS::ADUnitID() const { return unit_.ADUnitID(); }
-void FBRewardADS::ADUnitID(std::string_view value) { unit_.ADUnitID(value); }
+    : PlainAdapter(owner, Saved::FbRewardID, kTestId, status), interObj(std::move(obj)) {}
 
 void FBRewardADS::LoadRewardedVideo() {
     if (rewardedVideoAd) {
         engine::logInfo("In_interstitialAd not null ");
         return;
     }
-    rewardedVideoAd.hold(CurrentFbSdk().CreateRewardedVideo(GetID()));
+    rewardedVideoAd.hold(FbSdkOf(owner_.world()).CreateRewardedVideo(GetID()));
     rewardedVideoAd->Register(interObj);
     rewardedVideoAd->RewardedVideoAdDidLoad = [this] {
         engine::logInfo("RewardedVideo ad loaded.");
@@ -110,42 +92,34 @@ void FBRewardADS::LoadRewardedVideo() {
     rewardedVideoAd->LoadAd();
 }
 
+namespace {
+constexpr adapters::ShowLines kRewardedLines{
+    .start = "FB_RW_Show start", .presenting = "FB_RW_Show is call", .notShown = "FB_RW_is not loaded"};
+}  // namespace
+
 void FBRewardADS::Show(const Task& OnFail) {
-    engine::logInfo("FB_RW_Show start");
-    const bool shown = adapters::showOr(
-        rewardedVideoAd && isLoaded,
-        [&] {
-            engine::logInfo("FB_RW_Show is call");
-            rewardedVideoAd->Show();
-        },
-        OnFail, [&] { LoadRewardedVideo(); });
-    if (!shown) engine::logInfo("FB_RW_is not loaded");
+    adapters::showOr(kRewardedLines, ready(), [&] { rewardedVideoAd->Show(); }, OnFail, [&] { LoadRewardedVideo(); });
 }
 
 void FBRewardADS::Show2(const Task& OnReward) {
-    engine::logInfo("FB_RW_Show start");
-    if (rewardedVideoAd && isLoaded) {
-        engine::logInfo("FB_RW_Show is call");
-        owner_.HoldReward(OnReward);
-        rewardedVideoAd->Show();
-        return;
-    }
-    LoadRewardedVideo();
-    engine::logInfo("FB_RW_is not loaded");
+    adapters::showOr(
+        kRewardedLines, ready(),
+        [&] {
+            owner_.HoldReward(OnReward);
+            rewardedVideoAd->Show();
+        },
+        Task(), [&] { LoadRewardedVideo(); });
 }
 
 // ---- banner
 
 FBBanerADS::FBBanerADS(fb::Host obj, bool status, ADSManager& owner)
-    : owner_(owner), unit_(owner.world(), Saved::FbBannerID, kTestId, status), banerObj(std::move(obj)), GetID(unit_.chooser()) {}
-
-std::string FBBanerADS::ADUnitID() const { return unit_.ADUnitID(); }
-void FBBanerADS::ADUnitID(std::string_view value) { unit_.ADUnitID(value); }
+    : PlainAdapter(owner, Saved::FbBannerID, kTestId, status), banerObj(std::move(obj)) {}
 
 void FBBanerADS::LoadBanner() {
     adView.end();
     disposed_ = false;
-    adView.hold(CurrentFbSdk().CreateAdView(GetID(), 50));
+    adView.hold(FbSdkOf(owner_.world()).CreateAdView(GetID(), 50));
     adView->Register(banerObj);
     adView->AdViewDidLoad = [this] {
         if (!owner_.TakeBannerSlot(this, ADSource::Fb)) return;

@@ -10,29 +10,29 @@ namespace zavtik {
 const std::string RavloADS::interstitialAdId = kInterstitialAdId;
 const std::string RavloADS::rewardAdId = kRewardAdId;
 const std::string RavloADS::bannerAdId = kBannerAdId;
-Task RavloADS::OnInterstitialFail;
-bool RavloADS::isInterHaveTask = false;
-Task RavloADS::OnRewardedVideoFail;
-bool RavloADS::isRewardHaveTask = false;
-
 RavloADS::RavloADS() = default;
 namespace {
-// The SDK knows the component by each of its listener roles.
-void forgetListener(RavloADS& r) {
-    auto& sdk = CurrentRavloSdk();
-    sdk.Forget(static_cast<ravlo::IInitListener*>(&r));
-    sdk.Forget(static_cast<ravlo::ILoadListener*>(&r));
-    sdk.Forget(static_cast<ravlo::IShowListener*>(&r));
+// The SDK knows the component by each of its listener roles. A world that never had an SDK
+// has nothing to forget (none is made for it now).
+void forgetListener(RavloADS& r, engine::World& world) {
+    auto* sdk = world.findService<ravlo::IRavloSdk>();
+    if (!sdk) return;
+    sdk->Forget(static_cast<ravlo::IInitListener*>(&r));
+    sdk->Forget(static_cast<ravlo::ILoadListener*>(&r));
+    sdk->Forget(static_cast<ravlo::IShowListener*>(&r));
 }
 }  // namespace
 
-RavloADS::~RavloADS() { forgetListener(*this); }
+// The world outlives its objects, so the one remembered is still there (its object may not be).
+RavloADS::~RavloADS() {
+    if (sdkWorld_) forgetListener(*this, *sdkWorld_);
+}
 
-void RavloADS::ResetSlots() {
-    OnInterstitialFail = Task();
-    isInterHaveTask = false;
-    OnRewardedVideoFail = Task();
-    isRewardHaveTask = false;
+RavloADS::Slots& RavloADS::slots() const { return world().serviceOr<Slots>(); }
+
+ravlo::IRavloSdk& RavloADS::sdk() const {
+    sdkWorld_ = &world();
+    return RavloSdkOf(*sdkWorld_);
 }
 
 ADSManager* RavloADS::mediator() const {
@@ -42,9 +42,8 @@ ADSManager* RavloADS::mediator() const {
 
 void RavloADS::onCreated() {
     mediator_.store(object().get<ADSManager>());
-    auto& sdk = CurrentRavloSdk();
-    sdk.Initialize(playStoreId, isTestAd, this);
-    sdk.SetBannerPosition(ravlo::BannerPosition::BottomCenter);
+    sdk().Initialize(playStoreId, isTestAd, this);
+    sdk().SetBannerPosition(ravlo::BannerPosition::BottomCenter);
 }
 
 void RavloADS::onFirstFrame() {
@@ -53,7 +52,7 @@ void RavloADS::onFirstFrame() {
 }
 
 void RavloADS::onDestroyed() {
-    forgetListener(*this);
+    forgetListener(*this, world());
     mediator_.store(nullptr);
 }
 
@@ -66,7 +65,7 @@ void RavloADS::LoadBanner() {
     options.errorCallback = [me](const std::string& message) {
         if (auto* r = me.get()) r->OnBannerError(message);
     };
-    CurrentRavloSdk().LoadBanner(bannerAdId, std::move(options));
+    sdk().LoadBanner(bannerAdId, std::move(options));
 }
 
 void RavloADS::OnBannerLoaded() {
@@ -74,57 +73,60 @@ void RavloADS::OnBannerLoaded() {
     ADSManager* m = mediator();
     if (!m) return;
     if (!m->TakeBannerSlot(this, ADSource::Ravlo)) return;
-    CurrentRavloSdk().ShowBanner(bannerAdId);
+    sdk().ShowBanner(bannerAdId);
     if (adapters::moreGamePanelOpen(world())) m->curentBannerADS->Hide();
 }
 
 void RavloADS::OnBannerError(const std::string& message) { engine::logInfo("Banner Error: " + message); }
 
-void RavloADS::Show() { CurrentRavloSdk().ShowBanner(bannerAdId); }
-void RavloADS::Hide() { CurrentRavloSdk().HideBanner(false); }
+void RavloADS::Show() { sdk().ShowBanner(bannerAdId); }
+void RavloADS::Hide() { sdk().HideBanner(false); }
 
 void RavloADS::DisplayInterstitialAd(const Task& OnFail) {
-    OnInterstitialFail = OnFail;
-    isInterHaveTask = true;
-    CurrentRavloSdk().Show(rewardAdId, this);  // the rewarded placement, on purpose
+    Slots& s = slots();
+    s.OnInterstitialFail = OnFail;
+    s.isInterHaveTask = true;
+    sdk().Show(rewardAdId, this);  // the rewarded placement, on purpose
 }
 
 void RavloADS::DisplayRewardedVideoAd(const Task& OnFail) {
-    OnRewardedVideoFail = OnFail;
-    isRewardHaveTask = true;
-    CurrentRavloSdk().Show(rewardAdId, this);
+    Slots& s = slots();
+    s.OnRewardedVideoFail = OnFail;
+    s.isRewardHaveTask = true;
+    sdk().Show(rewardAdId, this);
 }
 
 void RavloADS::DisplayInterstitialAd() {
-    isRewardHaveTask = false;
-    CurrentRavloSdk().Show(interstitialAdId, this);
+    slots().isRewardHaveTask = false;
+    sdk().Show(interstitialAdId, this);
 }
 
 void RavloADS::DisplayRewardedVideoAd() {
-    isRewardHaveTask = false;
-    CurrentRavloSdk().Show(rewardAdId, this);
+    slots().isRewardHaveTask = false;
+    sdk().Show(rewardAdId, this);
 }
 
 void RavloADS::LoadAd(const std::string& adsId) {
     engine::logInfo("Loading Ad: " + adsId);
-    CurrentRavloSdk().Load(adsId, this);
+    sdk().Load(adsId, this);
 }
 
 void RavloADS::ShowAd(const std::string& adsId) {
     engine::logInfo("Showing Ad: " + adsId);
-    CurrentRavloSdk().Show(adsId, this);
+    sdk().Show(adsId, this);
 }
 
 void RavloADS::OnShowFailure(const std::string& placementId, ravlo::ShowError, const std::string&) {
-    if (placementId == interstitialAdId && isInterHaveTask) {
-        const Task run = OnInterstitialFail;  // a copy: the continuation may arm the slot again
+    Slots& s = slots();
+    if (placementId == interstitialAdId && s.isInterHaveTask) {
+        const Task run = s.OnInterstitialFail;  // a copy: the continuation may arm the slot again
         run.raise();
-        isInterHaveTask = false;
+        s.isInterHaveTask = false;
     }
-    if (placementId == rewardAdId && isRewardHaveTask) {
-        const Task run = OnRewardedVideoFail;
+    if (placementId == rewardAdId && s.isRewardHaveTask) {
+        const Task run = s.OnRewardedVideoFail;
         run.raise();
-        isRewardHaveTask = false;
+        s.isRewardHaveTask = false;
     }
 }
 

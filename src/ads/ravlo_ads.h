@@ -2,8 +2,9 @@
 // The Ravlo adapter: a component on the mediator's own object, for all three ad kinds. It is
 // the SDK's listener (core/ad_sdk_ravlo.h) for initialisation, loading and showing, and the
 // banner behind IStatus. Placements are named by the game; the show continuations the
-// mediator hands over are kept in class-wide slots, since outcomes come back later through
-// the listener.
+// mediator hands over are kept in slots shared by every RavloADS of the world (RavloADS::Slots,
+// one of the world's services: they outlive the component's own steps, and two worlds share
+// none), since outcomes come back later through the listener.
 //
 // Every presentation the mediator asks for, interstitial or rewarded, shows the rewarded
 // placement; a view of that placement that runs to its end pays the reward (a skipped one does not).
@@ -57,11 +58,16 @@ public:
     void OnShowClick(const std::string&) override {}
     void OnShowComplete(const std::string& placementId, ravlo::CompletionState state) override;
 
-    // The class-wide continuation slots, read by tests.
-    static bool InterstitialSlotArmed() { return isInterHaveTask; }
-    static bool RewardedSlotArmed() { return isRewardHaveTask; }
-    // Back to idle with no continuations (a fresh process).
-    static void ResetSlots();
+    // The show continuations and their flags, one set per world (made idle on first use).
+    struct Slots {
+        Task OnInterstitialFail;
+        bool isInterHaveTask = false;
+        Task OnRewardedVideoFail;
+        bool isRewardHaveTask = false;
+    };
+    // The world's continuation slots, read by tests.
+    bool InterstitialSlotArmed() const { return slots().isInterHaveTask; }
+    bool RewardedSlotArmed() const { return slots().isRewardHaveTask; }
 
 protected:
     void onCreated() override;
@@ -72,17 +78,17 @@ private:
     void OnBannerLoaded();
     void OnBannerError(const std::string& message);
     ADSManager* mediator() const;
+    Slots& slots() const;
+    ravlo::IRavloSdk& sdk() const;
 
     std::string playStoreId = "5412087";
     static const std::string interstitialAdId;
     static const std::string rewardAdId;
     static const std::string bannerAdId;
-    static Task OnInterstitialFail;
-    static bool isInterHaveTask;
-    static Task OnRewardedVideoFail;
-    static bool isRewardHaveTask;
     // The mediator on this object, taken on the main thread so the SDK's thread never looks it up.
     std::atomic<ADSManager*> mediator_{nullptr};
+    // The world whose SDK was given this component as a listener (main thread).
+    mutable engine::World* sdkWorld_ = nullptr;
 };
 
 }  // namespace zavtik

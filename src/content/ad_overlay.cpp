@@ -15,8 +15,13 @@ constexpr int kOverlaySortOrder = 1000;  // above every other canvas
 constexpr const char* kNetworks[] = {"AdMob", "Fb", "Ravlo"};
 }  // namespace
 
-AdOverlay::~AdOverlay() {
-    if (sandbox::CurrentAdScreen() == this) sandbox::SetAdScreen(nullptr);
+// The world outlives its objects, so the one remembered is still there (this object may not be).
+AdOverlay::~AdOverlay() { detach(); }
+
+void AdOverlay::detach() {
+    if (!attachedTo_) return;
+    if (auto* slot = attachedTo_->findService<sandbox::AdScreenSlot>()) slot->detach(*this);
+    attachedTo_ = nullptr;
 }
 
 bool AdOverlay::presentFullScreen(const FullScreenAd& ad, Callbacks callbacks) {
@@ -59,11 +64,14 @@ void AdOverlay::Close() {
     if (cb.closed) cb.closed(completed_);
 }
 
-void AdOverlay::onEnabled() { sandbox::SetAdScreen(this); }
+void AdOverlay::onEnabled() {
+    attachedTo_ = &world();
+    sandbox::AdScreenOf(world()).attach(*this);
+}
 
 void AdOverlay::onDisabled() {
     if (showing_) Close();  // the ad ends with its screen
-    if (sandbox::CurrentAdScreen() == this) sandbox::SetAdScreen(nullptr);
+    detach();
 }
 
 void AdOverlay::onFrame() {
@@ -123,7 +131,6 @@ AdOverlay& buildAdOverlay(engine::World& w) {
     overlay.kindText = kind.handleAs<engine::Text>();
     overlay.unitText = unit.handleAs<engine::Text>();
     overlay.countdownText = countdown.handleAs<engine::Text>();
-    overlay.closeButton = close.handleAs<engine::Button>();
     overlay.bannerSlots = std::move(slots);
     auto ref = overlay.handleAs<AdOverlay>();
     close.onClick.add([ref] { ref->Close(); });

@@ -4,10 +4,10 @@
 // buildAdOverlay: makes the persistent root "AdOverlay": a canvas drawn above everything with
 // a full-screen test ad ("AdScreen": the network's name, the ad kind, a countdown and the
 // close control "AdClose") and one banner strip per network at the bottom ("AdBanner_AdMob",
-// "AdBanner_Fb", "AdBanner_Ravlo"; they never take clicks). A world that already has the
-// overlay keeps it. The sandbox networks themselves are the application's to install (its
-// set-up does, before the first scene); without them the game's ad SDK slots hold stand-ins
-// that load nothing.
+// "AdBanner_Fb", "AdBanner_Ravlo"; they never take clicks). While it is on, the overlay is the
+// world's ad screen (sandbox::AdScreenOf). A world that already has the overlay keeps it. The
+// sandbox networks themselves are the application's to install in the world (its set-up does,
+// before the first scene); without them the world's ad SDKs are stand-ins that load nothing.
 //
 // buildAdMediator: the "ADSManager" object with its RavloADS and ADSManager components (a
 // later copy removes itself).
@@ -31,7 +31,6 @@ public:
     TextRef kindText;
     TextRef unitText;
     TextRef countdownText;
-    engine::Handle<engine::Button> closeButton;
     std::map<std::string, ObjectRef> bannerSlots;  // by network name
 
     ~AdOverlay() override;
@@ -42,9 +41,6 @@ public:
 
     // The close control's action: ends the ad on screen.
     void Close();
-    bool showing() const { return showing_; }
-    double remainingSeconds() const { return remaining_; }
-    const FullScreenAd& current() const { return ad_; }
 
 protected:
     void onEnabled() override;
@@ -53,12 +49,14 @@ protected:
 
 private:
     void refreshCountdown();
+    void detach();  // no longer the world's ad screen
     FullScreenAd ad_;
     Callbacks callbacks_;
     bool showing_ = false;
     bool completed_ = false;
     double remaining_ = 0;
     std::map<std::string, std::uint64_t> bannerIds_;  // network -> banner on its strip
+    engine::World* attachedTo_ = nullptr;               // the world whose ad screen this is
 };
 
 AdOverlay& buildAdOverlay(engine::World& world);

@@ -1,6 +1,7 @@
 #pragma once
-// What the AdMob adapters call: the network's SDK as the game sees it. The app installs an
-// implementation (SetCurrentAdmobSdk); with none, a stand-in loads nothing and raises nothing.
+// What the AdMob adapters call: the network's SDK as the game sees it, one per world. The app
+// provides an implementation in the world's service table; with none, a stand-in loads nothing
+// and raises nothing.
 //
 // Threads: operations are called on the main thread. Events may be raised on any thread: an
 // implementation may raise them from its own worker, so handlers must only set fields that are
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "engine/core/delegate.h"
+#include "engine/core/world.h"
 
 namespace zavtik::admob {
 
@@ -138,21 +140,13 @@ public:
         return std::make_shared<NoBanner>();
     }
 };
-inline IMobileAds*& currentAdmobSlot() {
-    static IMobileAds* current = nullptr;
-    return current;
-}
 }  // namespace detail
 
 }  // namespace zavtik::admob
 
 namespace zavtik {
-// The AdMob SDK in use; a stand-in that never fills when none is set.
-inline admob::IMobileAds& CurrentAdmobSdk() {
-    static admob::detail::NoMobileAds none;
-    admob::IMobileAds* s = admob::detail::currentAdmobSlot();
-    return s ? *s : none;
+// The world's AdMob SDK; a stand-in that never fills when the world was given none.
+inline admob::IMobileAds& AdmobSdkOf(engine::World& world) {
+    return world.serviceOr<admob::IMobileAds, admob::detail::NoMobileAds>();
 }
-// Not owned; it must outlive its use. nullptr goes back to the stand-in.
-inline void SetCurrentAdmobSdk(admob::IMobileAds* sdk) { admob::detail::currentAdmobSlot() = sdk; }
 }  // namespace zavtik

@@ -1,8 +1,8 @@
 #pragma once
 // What the second network's adapters call: its SDK as the game sees it. Ad objects are
 // registered with a host scene object, and their handlers are single callbacks set on the
-// object (not subscribed). The app installs an implementation (SetCurrentFbSdk); with none,
-// a stand-in loads nothing and calls nothing.
+// object (not subscribed). One per world: the app provides an implementation in the world's
+// service table; with none, a stand-in loads nothing and calls nothing.
 //
 // Threads: operations are called on the main thread. Handlers may be called on any thread:
 // the sandbox calls the rewarded-video completion from its worker and every other handler
@@ -14,6 +14,7 @@
 
 #include "engine/core/handle.h"
 #include "engine/core/object.h"
+#include "engine/core/world.h"
 
 namespace zavtik::fb {
 
@@ -111,21 +112,13 @@ public:
     }
     std::shared_ptr<AdView> CreateAdView(const std::string&, int) override { return std::make_shared<NoAdView>(); }
 };
-inline IAudienceNetwork*& currentFbSlot() {
-    static IAudienceNetwork* current = nullptr;
-    return current;
-}
 }  // namespace detail
 
 }  // namespace zavtik::fb
 
 namespace zavtik {
-// The second network's SDK in use; a stand-in that never fills when none is set.
-inline fb::IAudienceNetwork& CurrentFbSdk() {
-    static fb::detail::NoAudienceNetwork none;
-    fb::IAudienceNetwork* s = fb::detail::currentFbSlot();
-    return s ? *s : none;
+// The world's second-network SDK; a stand-in that never fills when the world was given none.
+inline fb::IAudienceNetwork& FbSdkOf(engine::World& world) {
+    return world.serviceOr<fb::IAudienceNetwork, fb::detail::NoAudienceNetwork>();
 }
-// Not owned; it must outlive its use. nullptr goes back to the stand-in.
-inline void SetCurrentFbSdk(fb::IAudienceNetwork* sdk) { fb::detail::currentFbSlot() = sdk; }
 }  // namespace zavtik

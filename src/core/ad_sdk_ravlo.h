@@ -1,7 +1,8 @@
 #pragma once
 // What the Ravlo adapter calls: the network's SDK as the game sees it. Ads are placements
-// named by the game; full-screen outcomes come back through listeners. The app installs an
-// implementation (SetCurrentRavloSdk); with none, a stand-in shows nothing and calls nothing.
+// named by the game; full-screen outcomes come back through listeners. One per world: the app
+// provides an implementation in the world's service table; with none, a stand-in shows nothing
+// and calls nothing.
 //
 // Threads: operations are called on the main thread. Listener callbacks may come on any
 // thread: the sandbox calls OnShowComplete from its worker and everything else from
@@ -9,6 +10,8 @@
 // Forget(listener): after it returns no callback reaches that listener any more.
 #include <functional>
 #include <string>
+
+#include "engine/core/world.h"
 
 namespace zavtik::ravlo {
 
@@ -76,10 +79,6 @@ public:
     void HideBanner(bool) override {}
     void Forget(const void*) override {}
 };
-inline IRavloSdk*& currentRavloSlot() {
-    static IRavloSdk* current = nullptr;
-    return current;
-}
 }  // namespace detail
 
 inline const char* ToString(CompletionState state) {
@@ -93,12 +92,8 @@ inline const char* ToString(CompletionState state) {
 }  // namespace zavtik::ravlo
 
 namespace zavtik {
-// The Ravlo SDK in use; a stand-in that does nothing when none is set.
-inline ravlo::IRavloSdk& CurrentRavloSdk() {
-    static ravlo::detail::NoRavloSdk none;
-    ravlo::IRavloSdk* s = ravlo::detail::currentRavloSlot();
-    return s ? *s : none;
+// The world's Ravlo SDK; a stand-in that does nothing when the world was given none.
+inline ravlo::IRavloSdk& RavloSdkOf(engine::World& world) {
+    return world.serviceOr<ravlo::IRavloSdk, ravlo::detail::NoRavloSdk>();
 }
-// Not owned; it must outlive its use. nullptr goes back to the stand-in.
-inline void SetCurrentRavloSdk(ravlo::IRavloSdk* sdk) { ravlo::detail::currentRavloSlot() = sdk; }
 }  // namespace zavtik

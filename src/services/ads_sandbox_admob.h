@@ -1,7 +1,7 @@
 #pragma once
 // A working AdMob stand-in: loads answer after the configured latency with an ad, no fill or
 // a network error; a loaded interstitial or rewarded ad shows as a full-screen test ad on the
-// game's overlay (sandbox::CurrentAdScreen); banners appear at the bottom once loaded.
+// world's ad screen (the game's overlay); banners appear at the bottom once loaded.
 // Rewards are raised on the network's own thread, every other event from DispatchEvents().
 // An empty or malformed unit id fails to load ("Invalid ad unit id").
 #include <memory>
@@ -12,9 +12,9 @@
 
 namespace zavtik::sandbox {
 
-class AdmobSandbox final : public admob::IMobileAds {
+class AdmobSandbox final : public admob::IMobileAds, public SandboxNetwork {
 public:
-    explicit AdmobSandbox(NetworkConfig config = {});
+    explicit AdmobSandbox(engine::World& world, NetworkConfig config = {});
     ~AdmobSandbox() override;
 
     void Initialize(std::function<void()> onComplete) override;
@@ -23,24 +23,9 @@ public:
     admob::AdSize AnchoredAdaptiveBannerSize(admob::Orientation orientation, int width) override;
     std::shared_ptr<admob::BannerView> CreateBanner(const std::string& unitId, admob::AdSize size,
                                                     admob::AdPosition position) override;
-    void DispatchEvents() override { server_.dispatch(); }
+    void DispatchEvents() override { handOver(); }
 
-    Server& server() { return server_; }
-    // Waits for the network's thread, then raises what it queued (tests).
-    // Waits for the network's thread, then raises what it queued; the count raised (tests).
-    std::size_t settle() {
-        server_.waitIdle();
-        return server_.dispatch();
-    }
-    bool initialized() const { return initialized_; }
-    int adsCreated() const { return created_; }
-    std::string lastUnitId() const { return lastUnit_; }
-
-private:
-    Server server_;
-    bool initialized_ = false;
-    int created_ = 0;
-    std::string lastUnit_;
+    std::string lastUnitId() const { return lastId(); }
 };
 
 }  // namespace zavtik::sandbox

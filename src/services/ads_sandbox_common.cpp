@@ -1,7 +1,5 @@
 #include "services/ads_sandbox_common.h"
 
-#include "engine/core/answer_tape.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -145,30 +143,25 @@ SandboxConfig loadSandboxConfig() {
     return c;
 }
 
-// ---- the screen
-
-namespace {
-IAdScreen*& screenSlot() {
-    static IAdScreen* s = nullptr;
-    return s;
-}
-}  // namespace
-IAdScreen* CurrentAdScreen() { return screenSlot(); }
-void SetAdScreen(IAdScreen* screen) { screenSlot() = screen; }
-
 // ---- the server
 
-#ifndef __EMSCRIPTEN__  // the browser's server runs on the main loop: ads_sandbox_server_web.cpp
-Server::Server(std::string network, NetworkConfig config)
-    : network_(std::move(network)), config_(config), workerRng_(config.seed), mainRng_(config.seed ^ 0x9e3779b9u) {
+Server::Server(std::string network, NetworkConfig config, Clock clock)
+    : network_(std::move(network)),
+      config_(config),
+      clock_(clock),
+      workerRng_(config.seed),
+      mainRng_(config.seed ^ 0x9e3779b9u) {
     // Room for the few requests and answers in flight at once, so a banner's answers in play
     // do not grow these lists.
     jobs_.reserve(16);
     mainQueue_.reserve(16);
     spare_.reserve(16);
+#ifndef __EMSCRIPTEN__  // the browser's jobs run on the main loop: ads_sandbox_server_web.cpp
     worker_ = std::thread([this] { run(); });
+#endif
 }
 
+#ifndef __EMSCRIPTEN__
 Server::~Server() {
     token_.reset();
     {
@@ -192,12 +185,16 @@ void Server::setConfig(const NetworkConfig& config) {
     mainRng_.seed(config.seed ^ 0x9e3779b9u);
 }
 
+Server::TimePoint Server::nowLocked() const {
+    return clock_ == Clock::Manual ? manualNow_ : std::chrono::steady_clock::now();
+}
+
 void Server::afterLatency(std::function<void()> job) { post(config().latencySeconds, std::move(job)); }
 
 void Server::post(double delaySeconds, std::function<void()> job) {
     {
         std::lock_guard lock(mutex_);
-        auto due = std::chrono::steady_clock::now() +
+        auto due = nowLocked() +
                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                        std::chrono::duration<double>(std::max(0.0, delaySeconds)));
         jobs_.push_back({due, ++order_, std::move(job)});
@@ -205,12 +202,36 @@ void Server::post(double delaySeconds, std::function<void()> job) {
     wake_.notify_all();
 }
 
+void Server::request(const LifeRef& life, std::function<void(LoadOutcome)> answer, bool valid) {
+    afterLatency([this, life, valid, answer = std::move(answer)] {
+        const LoadOutcome outcome = valid ? drawLoad() : LoadOutcome::NetworkError;
+        toMain(life, [answer, outcome] { answer(outcome); });
+    });
+}
+
 void Server::toMain(const LifeRef& life, std::function<void()> fn) {
     std::lock_guard lock(mutex_);
     mainQueue_.push_back({life, std::move(fn)});
 }
 
-std::size_t Server::dispatch() {
+void Server::toMainBehindWorker(const LifeRef& life, std::function<void()> fn) {
+    post(0, [this, life, fn = std::move(fn)] { toMain(life, fn); });
+}
+
+void Server::onWorker(const LifeRef& life, std::function<void()> fn) {
+    post(0, [this, life, fn = std::move(fn)] { deliverHere(life, fn); });
+}
+
+void Server::advance(double seconds) {
+    {
+        std::lock_guard lock(mutex_);
+        manualNow_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(std::max(0.0, seconds)));
+    }
+    wake_.notify_all();
+}
+
+std::size_t Server::dispatch(engine::AnswerTape* tape) {
 #ifdef __EMSCRIPTEN__
     run();  // the network's jobs that are due, as the worker would have run them by now
 #endif
@@ -219,7 +240,6 @@ std::size_t Server::dispatch() {
     // nested frame): that one works on its own list.
     std::vector<MainItem> items;
     items.swap(spare_);
-    engine::AnswerTape* tape = world ? world->findService<engine::AnswerTape>() : nullptr;
     if (tape && tape->replaying()) {
         takeRecorded(items, tape->due("ads/" + network_).size());
     } else {
@@ -286,6 +306,11 @@ void Server::waitIdle() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
 }
+
+void Server::waitUntilWaitingForLater() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return waitingForLater_; });
+}
 #endif
 
 LoadOutcome Server::drawLoad() {
@@ -319,8 +344,14 @@ void Server::run() {
         auto next = std::min_element(jobs_.begin(), jobs_.end(), [](const Job& a, const Job& b) {
             return a.due != b.due ? a.due < b.due : a.order < b.order;
         });
-        if (const auto due = next->due; due > std::chrono::steady_clock::now()) {  // a copy: the list may grow while waiting
-            wake_.wait_until(lock, due);
+        if (const auto due = next->due; due > nowLocked()) {  // a copy: the list may grow while waiting
+            waitingForLater_ = true;
+            idle_.notify_all();
+            if (clock_ == Clock::Manual)
+                wake_.wait(lock);  // until the clock is moved or more work comes
+            else
+                wake_.wait_until(lock, due);
+            waitingForLater_ = false;
             continue;
         }
         auto fn = std::move(next->fn);
@@ -339,5 +370,39 @@ void Server::run() {
 }
 
 #endif
+
+// ---- the network
+
+SandboxNetwork::SandboxNetwork(engine::World& world, std::string name, NetworkConfig config, Server::Clock clock)
+    : world_(world), server_(std::move(name), config, clock) {}
+
+IAdScreen* SandboxNetwork::screen() const {
+    const AdScreenSlot* slot = world_.findService<AdScreenSlot>();
+    return slot ? slot->current() : nullptr;
+}
+
+std::size_t SandboxNetwork::handOver() {
+    engine::AnswerTape* tape = world_.findService<engine::AnswerTape>();
+    return server_.dispatch(tape);
+}
+
+ShowResult SandboxNetwork::showFullScreen(FullScreenShow show) {
+    if (server_.drawShowFailure()) return ShowResult::ShowFailure;
+    IAdScreen* s = screen();
+    if (!s) return ShowResult::NoScreen;
+    auto token = server_.token();
+    IAdScreen::Callbacks cb;
+    if (show.completed)
+        cb.completed = [owner = show.owner, token, fn = std::move(show.completed)] {
+            auto keep = owner.lock();
+            if (keep && !token.expired()) fn();
+        };
+    if (show.closed)
+        cb.closed = [owner = show.owner, token, fn = std::move(show.closed)](bool completed) {
+            auto keep = owner.lock();
+            if (keep && !token.expired()) fn(completed);
+        };
+    return s->presentFullScreen(show.ad, std::move(cb)) ? ShowResult::Shown : ShowResult::ScreenBusy;
+}
 
 }  // namespace zavtik::sandbox

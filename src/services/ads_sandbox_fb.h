@@ -12,32 +12,18 @@
 
 namespace zavtik::sandbox {
 
-class FbSandbox final : public fb::IAudienceNetwork {
+class FbSandbox final : public fb::IAudienceNetwork, public SandboxNetwork {
 public:
-    explicit FbSandbox(NetworkConfig config = {});
+    explicit FbSandbox(engine::World& world, NetworkConfig config = {});
     ~FbSandbox() override;
 
-    void Initialize() override { initialized_ = true; }
+    void Initialize() override {}
     std::shared_ptr<fb::InterstitialAd> CreateInterstitial(const std::string& placementId) override;
     std::shared_ptr<fb::RewardedVideoAd> CreateRewardedVideo(const std::string& placementId) override;
     std::shared_ptr<fb::AdView> CreateAdView(const std::string& placementId, int height) override;
-    void DispatchEvents() override { server_.dispatch(); }
+    void DispatchEvents() override { handOver(); }
 
-    Server& server() { return server_; }
-    // Waits for the network's thread, then raises what it queued; the count raised (tests).
-    std::size_t settle() {
-        server_.waitIdle();
-        return server_.dispatch();
-    }
-    bool initialized() const { return initialized_; }
-    int adsCreated() const { return created_; }
-    std::string lastPlacementId() const { return lastPlacement_; }
-
-private:
-    Server server_;
-    bool initialized_ = false;
-    int created_ = 0;
-    std::string lastPlacement_;
+    std::string lastPlacementId() const { return lastId(); }
 };
 
 }  // namespace zavtik::sandbox

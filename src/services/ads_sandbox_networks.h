@@ -1,5 +1,6 @@
 #pragma once
-// The three sandbox networks together, installed as the game's current ad SDKs.
+// The three sandbox networks of one world, provided as its ad SDKs.
+#include "engine/core/world.h"
 #include "services/ads_sandbox_admob.h"
 #include "services/ads_sandbox_common.h"
 #include "services/ads_sandbox_fb.h"
@@ -7,26 +8,22 @@
 
 namespace zavtik::sandbox {
 
+// The world's sandbox networks, owned by its service table (as admob::IMobileAds,
+// fb::IAudienceNetwork and ravlo::IRavloSdk); valid while they are its ad SDKs.
 struct SandboxNetworks {
-    explicit SandboxNetworks(const SandboxConfig& config = {})
-        : admob(config.admob), fb(config.fb), ravlo(config.ravlo) {}
-    ~SandboxNetworks() { uninstall(); }
-    SandboxNetworks(const SandboxNetworks&) = delete;
-    SandboxNetworks& operator=(const SandboxNetworks&) = delete;
+    AdmobSandbox& admob;
+    FbSandbox& fb;
+    RavloSandbox& ravlo;
 
-    AdmobSandbox admob;
-    FbSandbox fb;
-    RavloSandbox ravlo;
-
-    void install();
-    // Back to the stand-ins, if these are still the current SDKs.
-    void uninstall();
     // Waits for every network's thread and raises what they queued (tests).
     void settle();
 };
 
-// The process's networks, configured by loadSandboxConfig() at the first call and installed
-// as the current SDKs. Later calls return the same ones (and install them again).
-SandboxNetworks& installSandboxAdNetworks(const engine::World& world);
+// Provides the world's ad screen slot (AdScreenOf) and the three sandbox networks, configured
+// by `config`, as the world's ad SDKs, and returns them. A world that has them already keeps
+// the ones it has.
+SandboxNetworks& installSandboxAdNetworks(engine::World& world, const SandboxConfig& config);
+// The same, configured by loadSandboxConfig() (data/ads_sandbox.json and the environment).
+SandboxNetworks& installSandboxAdNetworks(engine::World& world);
 
 }  // namespace zavtik::sandbox

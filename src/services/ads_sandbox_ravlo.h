@@ -5,6 +5,7 @@
 // the countdown ran out, skipped when closed early) is called on the network's own thread;
 // every other callback from DispatchEvents(). The banner placement loads, then shows at the
 // bottom on ShowBanner.
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,48 +16,36 @@
 
 namespace zavtik::sandbox {
 
-class RavloSandbox final : public ravlo::IRavloSdk {
+class RavloSandbox final : public ravlo::IRavloSdk, public SandboxNetwork {
 public:
-    explicit RavloSandbox(NetworkConfig config = {});
+    explicit RavloSandbox(engine::World& world, NetworkConfig config = {});
     ~RavloSandbox() override;
 
     void Initialize(const std::string& gameId, bool testMode, ravlo::IInitListener* listener) override;
     void Load(const std::string& placementId, ravlo::ILoadListener* listener) override;
     void Show(const std::string& placementId, ravlo::IShowListener* listener) override;
-    void SetBannerPosition(ravlo::BannerPosition position) override { bannerPosition_ = position; }
+    void SetBannerPosition(ravlo::BannerPosition) override {}  // the overlay has one banner place
     void LoadBanner(const std::string& placementId, ravlo::BannerLoadOptions options) override;
     void ShowBanner(const std::string& placementId) override;
     void HideBanner(bool destroy) override;
     void Forget(const void* listener) override;
-    void DispatchEvents() override { server_.dispatch(); }
+    void DispatchEvents() override { handOver(); }
 
-    Server& server() { return server_; }
-    // Waits for the network's thread, then raises what it queued; the count raised (tests).
-    std::size_t settle() {
-        server_.waitIdle();
-        return server_.dispatch();
-    }
-    bool initialized() const { return initialized_; }
-    bool testMode() const { return testMode_; }
     std::string lastShown() const { return lastShown_; }
     int showsAsked() const { return shows_; }
-    bool bannerOnScreen() const { return bannerOnScreen_; }
-    int bannerLoads() const { return bannerLoads_; }
 
 private:
     LifeRef lifeOf(const void* listener);
+    void ask(const LifeRef& life, std::function<void(LoadOutcome)> answer);
     void present(const std::string& placementId, ravlo::IShowListener* listener, const LifeRef& life);
 
-    Server server_;
     std::map<const void*, LifeRef> listeners_;
     std::set<std::string> loaded_;
-    bool initialized_ = false, testMode_ = false, showing_ = false;
+    bool showing_ = false;
     std::string lastShown_;
     int shows_ = 0;
-    ravlo::BannerPosition bannerPosition_ = ravlo::BannerPosition::BottomCenter;
     std::string bannerPlacement_;
     bool bannerLoaded_ = false, bannerOnScreen_ = false;
-    int bannerLoads_ = 0;
     std::uint64_t bannerId_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -11,14 +11,6 @@
 
 namespace zavtik::sandbox {
 
-Server::Server(std::string network, NetworkConfig config)
-    : network_(std::move(network)), config_(config), workerRng_(config.seed), mainRng_(config.seed ^ 0x9e3779b9u) {
-    // As on the desktop: room for the few requests and answers in flight at once.
-    jobs_.reserve(16);
-    mainQueue_.reserve(16);
-    spare_.reserve(16);
-}
-
 Server::~Server() {
     token_.reset();
     std::lock_guard lock(mutex_);
@@ -37,7 +29,7 @@ void Server::run() {
             auto next = std::min_element(jobs_.begin(), jobs_.end(), [](const Job& a, const Job& b) {
                 return a.due != b.due ? a.due < b.due : a.order < b.order;
             });
-            if (next->due > std::chrono::steady_clock::now()) return;
+            if (next->due > nowLocked()) return;
             fn = std::move(next->fn);
             jobs_.erase(next);
         }
@@ -58,6 +50,9 @@ void Server::waitIdle() {
         run();
     }
 }
+
+// No thread to wait for: the jobs wait on the main loop.
+void Server::waitUntilWaitingForLater() {}
 
 }  // namespace zavtik::sandbox
 #endif

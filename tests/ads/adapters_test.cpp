@@ -202,11 +202,11 @@ TEST(RavloAdapter, ContinuationSlotsRunOncePerArmingForTheirOwnPlacement) {
     r.DisplayInterstitialAd(Task([&] { ++inter; }));  // arms the interstitial slot, shows Rewarded_Android
     w.settle();
     EXPECT_EQ(inter, 0);  // a failure of the rewarded placement with the rewarded slot idle does nothing
-    EXPECT_TRUE(zavtik::RavloADS::InterstitialSlotArmed());
+    EXPECT_TRUE(w.ravlo().InterstitialSlotArmed());
     r.ShowAd("Interstitial_Android");
     w.settle();
     EXPECT_EQ(inter, 1);
-    EXPECT_FALSE(zavtik::RavloADS::InterstitialSlotArmed());
+    EXPECT_FALSE(w.ravlo().InterstitialSlotArmed());
     r.ShowAd("Interstitial_Android");
     w.settle();
     EXPECT_EQ(inter, 1);
@@ -222,12 +222,39 @@ TEST(RavloAdapter, ARewardedSlotLeftArmedBySuccessRunsTheNotReadyHandlerAtALater
     ASSERT_EQ(w.screen.lastNetwork(), "Ravlo");
     w.screen.watch();
     w.settle();
-    EXPECT_TRUE(zavtik::RavloADS::RewardedSlotArmed());
+    EXPECT_TRUE(w.ravlo().RewardedSlotArmed());
     EXPECT_EQ(w.toast(), "");
 
     w.nets.ravlo.server().setConfig(test::instant(0.0));
     w.ads().IntertitialShow();  // second network, AdMob, then Ravlo, which now fails
     w.settle();
     EXPECT_EQ(w.toast(), "ADS is Not Ready To show Please Try again");
-    EXPECT_FALSE(zavtik::RavloADS::RewardedSlotArmed());
+    EXPECT_FALSE(w.ravlo().RewardedSlotArmed());
+}
+
+// The continuation slots are the world's: a second game world in the process neither sees
+// nor runs what the first one armed, and a fresh world starts idle.
+TEST(RavloAdapter, TwoWorldsInOneProcessKeepTheirOwnContinuationSlots) {
+    struct RavloWorld {
+        engine::World world;
+        zavtik::sandbox::SandboxNetworks& nets =
+            zavtik::sandbox::installSandboxAdNetworks(world, AdsWorld::all(test::instant(0.0)));  // every show fails
+        zavtik::RavloADS& ravlo = world.create("Ravlo").add<zavtik::RavloADS>();  // no mediator needed
+    };
+    RavloWorld a, b;
+    int ranA = 0, ranB = 0;
+    a.ravlo.DisplayInterstitialAd(Task([&] { ++ranA; }));
+    EXPECT_TRUE(a.ravlo.InterstitialSlotArmed());
+    EXPECT_FALSE(b.ravlo.InterstitialSlotArmed());
+    b.ravlo.DisplayRewardedVideoAd(Task([&] { ++ranB; }));
+    b.ravlo.ShowAd("Interstitial_Android");  // fails in b, whose interstitial slot is idle
+    b.nets.settle();
+    a.nets.settle();
+    EXPECT_EQ(ranA, 0);
+    EXPECT_EQ(ranB, 1);  // b's own rewarded continuation, at the failure of its rewarded placement
+    EXPECT_FALSE(a.ravlo.RewardedSlotArmed());
+    a.ravlo.ShowAd("Interstitial_Android");
+    a.nets.settle();
+    EXPECT_EQ(ranA, 1);
+    EXPECT_EQ(ranB, 1);
 }

@@ -77,22 +77,19 @@ inline zavtik::sandbox::NetworkConfig instant(double fill = 1.0) {
 
 struct AdsWorld : ShellHarness {
     static constexpr float kDt = 1.0f / 60.0f;
-    zavtik::sandbox::SandboxNetworks nets;
     RecordingScreen screen;
     zavtik::RecordingAppServices app;
-    std::unique_ptr<engine::World> world;
+    std::unique_ptr<engine::World> world = std::make_unique<engine::World>();
+    zavtik::sandbox::SandboxNetworks& nets;  // the world's
     engine::Handle<engine::Text> toastText;
     engine::Handle<engine::SceneObject> morePanel;
     bool testGame = false;
 
     explicit AdsWorld(zavtik::sandbox::SandboxConfig config = all(instant()), bool load = true, bool isTest = false)
-        : nets(config), testGame(isTest) {
-        zavtik::sandbox::SetAdScreen(&screen);
-        zavtik::RavloADS::ResetSlots();
-        nets.install();
-        world = std::make_unique<engine::World>();
+        : nets(zavtik::sandbox::installSandboxAdNetworks(*world, config)), testGame(isTest) {
         equip(*world);
         world->services().lend<zavtik::IAppServices>(app);
+        zavtik::sandbox::AdScreenOf(*world).attach(screen);
         addTweens(*world);
         world->registerScene(0, [this](engine::World& w) { build(w); });
         if (load) {
@@ -102,9 +99,6 @@ struct AdsWorld : ShellHarness {
     }
     ~AdsWorld() {
         world.reset();
-        nets.uninstall();
-        zavtik::sandbox::SetAdScreen(nullptr);
-        zavtik::RavloADS::ResetSlots();
     }
     static zavtik::sandbox::SandboxConfig all(zavtik::sandbox::NetworkConfig c) { return {c, c, c}; }
 

@@ -101,7 +101,7 @@ TEST(AdsRouting, ARavloInterstitialFailureWithNoArmedRewardSlotShowsNoToast) {
     w.settle();
     EXPECT_TRUE(w.screen.shown.empty());
     EXPECT_EQ(w.toast(), "");
-    EXPECT_TRUE(zavtik::RavloADS::InterstitialSlotArmed());  // armed, but for the other placement
+    EXPECT_TRUE(w.ravlo().InterstitialSlotArmed());  // armed, but for the other placement
 }
 
 TEST(AdsRouting, AlternatingTriesAdmobThenRavloAndStartsOverAtTheNextOccasion) {
@@ -187,8 +187,8 @@ TEST(AdsReward, RavloOnlyPaysThroughItsInterstitialCall) {
     w.ads().SetCurentADSource(ADSource::Ravlo, false, FirstADShow::Fb);
     int paid = 0;
     w.ads().RewardADShow(Task([&] { ++paid; }));
-    EXPECT_TRUE(zavtik::RavloADS::InterstitialSlotArmed());
-    EXPECT_FALSE(zavtik::RavloADS::RewardedSlotArmed());
+    EXPECT_TRUE(w.ravlo().InterstitialSlotArmed());
+    EXPECT_FALSE(w.ravlo().RewardedSlotArmed());
     w.settle();
     EXPECT_EQ(w.nets.ravlo.lastShown(), "Rewarded_Android");
     w.screen.watch();

@@ -1,7 +1,7 @@
 #pragma once
 // The game scene in a headless world with an in-memory store and the sandbox ad networks
-// installed as the application's set-up installs them: what a scripted run sees, without
-// the window.
+// installed in it as the application's set-up installs them: what a scripted run sees,
+// without the window.
 #include <memory>
 
 #include "content/game_scene.h"
@@ -18,30 +18,30 @@ namespace test {
 
 struct GameFixture : ShellHarness {
     std::unique_ptr<engine::World> world;
-    zavtik::sandbox::SandboxNetworks* nets = nullptr;
     zavtik::IAppServices* app = nullptr;  // lent to each world when set
 
     explicit GameFixture(bool load = true) {
         if (load) launch();
     }
-    ~GameFixture() {
-        world.reset();
-        if (nets) nets->uninstall();
-    }
-    // A fresh process start on the same store.
-    void launch() {
+    ~GameFixture() { world.reset(); }
+    // A fresh world with the sandbox ad networks, as the application's set-up makes it.
+    void newWorld() {
         world.reset();
         world = std::make_unique<engine::World>();
         equip(*world);
         if (app) world->services().lend<zavtik::IAppServices>(*app);
-        nets = &zavtik::sandbox::installSandboxAdNetworks(*world);
+        zavtik::sandbox::installSandboxAdNetworks(*world);
+    }
+    // A fresh process start on the same store.
+    void launch() {
+        newWorld();
         addUiSystem(*world);
         addTweens(*world);
         world->addSubsystem<engine::AudioSystem>();
         zavtik::registerGameScene(*world);
         world->loadSceneNow(zavtik::kGameSceneIndex);
     }
-    zavtik::sandbox::SandboxNetworks& adNetworks() { return *nets; }
+    zavtik::sandbox::SandboxNetworks& adNetworks() { return zavtik::sandbox::installSandboxAdNetworks(*world); }
     void frames(int n, float dt = 1.0f / 60.0f) {
         for (int i = 0; i < n; ++i) world->frame(dt);
     }

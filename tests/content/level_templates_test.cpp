@@ -15,9 +15,7 @@ struct LevelScene : ::testing::Test {
     test::GameFixture game{false};
     void load(int level) {
         game.store->setInt("CurentLevel", level);
-        game.world.reset();
-        game.world = std::make_unique<engine::World>();
-        game.equip(*game.world);
+        game.newWorld();
         game.world->addSubsystem<engine::UiSystem>(*game.world);
         game.world->addSubsystem<engine::PhysicsWorld>();
         game.world->addSubsystem<engine::Tweens>();

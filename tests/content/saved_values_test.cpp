@@ -26,9 +26,7 @@ constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
 // The game scene with physics, so that a run can be played to its end.
 void launchWithPhysics(test::GameFixture& g) {
-    g.world.reset();
-    g.world = std::make_unique<engine::World>();
-    g.equip(*g.world);
+    g.newWorld();
     g.world->addSubsystem<engine::UiSystem>(*g.world);
     g.world->addSubsystem<engine::PhysicsWorld>();
     g.world->addSubsystem<engine::Tweens>();

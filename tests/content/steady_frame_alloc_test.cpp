@@ -76,7 +76,6 @@ struct Game {
     }
     ~Game() {
         world.reset();
-        networks->uninstall();
         engine::setLogToStdout(true);
     }
     void frame() { world->frame(1.0f / 60.0f); }

@@ -6,11 +6,15 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "ads/ads_manager.h"
 #include "audio/audio_manager.h"
+#include "content/ad_overlay.h"
 #include "core/haptics.h"
 #include "core/saved_keys.h"
 #include "core/types.h"
@@ -18,6 +22,7 @@
 #include "engine/core/log.h"
 #include "engine/runtime/runtime.h"
 #include "engine/store/settings_store.h"
+#include "services/ads_sandbox_networks.h"
 #include "setup/game_setup.h"
 #include "shell/ui_manager.h"
 
@@ -52,6 +57,22 @@ struct Game {
     engine::World& world() { return rt->world(); }
     engine::SettingsStore& store() { return rt->settings(); }
 };
+
+// Whether the world's full-screen test ad is up.
+bool adOnScreen(engine::World& w) {
+    auto* overlay = w.findComponent<zavtik::AdOverlay>();
+    return overlay && overlay->screen && overlay->screen->activeSelf();
+}
+
+// Both worlds step, frame by frame, one after the other, until `done` (the sandbox networks
+// answer on their own threads in real time, so this waits up to a generous real-time bound).
+bool stepBothUntil(Game& a, Game& b, const std::function<bool()>& done) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > giveUp || !a.rt->step() || !b.rt->step()) return false;
+    }
+    return true;
+}
 
 // Both worlds step, frame by frame, one after the other.
 void stepBoth(Game& a, Game& b, int frames) {
@@ -97,6 +118,32 @@ TEST(TwoWorlds, CoinsSettingsHapticsAndDrawsOfOneNeverReachTheOther) {
     const int fromA = a.world().random().range(0, 1'000'000);
     (void)a.world().random().range(0, 1'000'000);  // a draws on; b's sequence does not move
     EXPECT_EQ(b.world().random().range(0, 1'000'000), fromA);
+}
+
+TEST(TwoWorlds, AnAdShownAndPaidInOneIsNeitherShownNorPaidInTheOther) {
+    engine::LogCapture quiet;
+    Game a("ads-a"), b("ads-b");
+    auto& netsA = zavtik::sandbox::installSandboxAdNetworks(a.world());  // the ones each set-up installed
+    auto& netsB = zavtik::sandbox::installSandboxAdNetworks(b.world());
+    EXPECT_NE(&netsA.admob, &netsB.admob);
+    EXPECT_NE(&zavtik::sandbox::AdScreenOf(a.world()), &zavtik::sandbox::AdScreenOf(b.world()));
+    // No settings server here: the mediator is told its network as the remote settings would.
+    zavtik::ADSManager::I(a.world())->SetCurentADSource(zavtik::ADSource::Admob, false, zavtik::FirstADShow::Fb);
+
+    // The coin button's rewarded video: the first tap finds none loaded and asks for one; once it
+    // has loaded, the next tap shows it in a, not in b; paid in a once closed, never in b.
+    UIManager::I(a.world())->GetCoinButton();
+    ASSERT_TRUE(stepBothUntil(a, b, [&] { return quiet.contains("Rw_HandleRewardedAdLoaded event received"); }));
+    UIManager::I(a.world())->GetCoinButton();
+    ASSERT_TRUE(stepBothUntil(a, b, [&] { return adOnScreen(a.world()); }));
+    EXPECT_FALSE(adOnScreen(b.world()));
+    stepBoth(a, b, 6 * 60);  // the video's countdown, in frames of the simulated clock
+    a.world().findComponent<zavtik::AdOverlay>()->Close();
+    ASSERT_TRUE(stepBothUntil(a, b, [&] { return UIManager::I(a.world())->Coin() == 500; }));
+    stepBoth(a, b, 30);
+    EXPECT_EQ(UIManager::I(a.world())->Coin(), 500);
+    EXPECT_EQ(UIManager::I(b.world())->Coin(), 0);
+    EXPECT_FALSE(adOnScreen(b.world()));
 }
 
 TEST(TwoWorlds, TheLevelBotsVerdictIsTheSameWithTwoGamesRunningBesideIt) {

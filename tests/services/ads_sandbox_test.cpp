@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "services/ads_sandbox_common.h"
+#include "services/ads_sandbox_networks.h"
 #include "services/ads_sandbox_ravlo.h"
 
 using namespace zavtik::sandbox;
@@ -26,7 +28,20 @@ struct EnvGuard {
         for (auto& n : names) ::unsetenv(n.c_str());
     }
 };
+
 }  // namespace
+
+// Each world has its own three networks, as its ad SDKs.
+TEST(AdSandboxNetworks, AWorldsNetworksAreItsOwnAndASecondInstallKeepsThem) {
+    engine::World a, b;
+    auto& netsA = installSandboxAdNetworks(a, {});
+    EXPECT_EQ(&installSandboxAdNetworks(a), &netsA);  // a world keeps the ones it has
+    auto& netsB = installSandboxAdNetworks(b, {});
+    EXPECT_NE(&netsB.admob, &netsA.admob);
+    EXPECT_EQ(&zavtik::AdmobSdkOf(a), &netsA.admob);
+    EXPECT_EQ(&zavtik::FbSdkOf(a), &netsA.fb);
+    EXPECT_EQ(&zavtik::RavloSdkOf(b), &netsB.ravlo);
+}
 
 TEST(AdSandboxConfig, TheFileSetsDefaultsThenEachNetworkAndTheEnvironmentOverridesAll) {
     engine::LogCapture cap;
@@ -180,8 +195,8 @@ TEST(AdSandboxRavlo, AShowWithoutAScreenOrFillFailsThroughTheListener) {
     } listener;
     NetworkConfig cfg;
     cfg.latencySeconds = 0;
-    RavloSandbox ravlo(cfg);
-    SetAdScreen(nullptr);
+    engine::World world;  // no ad screen attached
+    RavloSandbox ravlo(world, cfg);
     ravlo.Show("Rewarded_Android", &listener);
     ravlo.settle();
     cfg.fillRate = 0;
@@ -196,11 +211,12 @@ TEST(AdSandboxRavlo, AShowWithoutAScreenOrFillFailsThroughTheListener) {
 }
 
 TEST(AdSandboxServer, WorkPostedWhileTheThreadWaitsForALaterJobRunsInDueOrder) {
-    Server s("Test", NetworkConfig{});
+    Server s("Test", NetworkConfig{}, Server::Clock::Manual);  // the later job is due only when the test says so
     std::vector<int> ran;  // written by the network's thread only, read after waitIdle
     s.post(0.05, [&] { ran.push_back(-1); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the thread is waiting for it now
+    s.waitUntilWaitingForLater();  // the thread is waiting for it now
     for (int i = 0; i < 64; ++i) s.post(0, [&, i] { ran.push_back(i); });  // the list grows meanwhile
+    s.advance(0.05);
     s.waitIdle();
     ASSERT_EQ(ran.size(), 65u);
     EXPECT_EQ(ran.front(), 0);

@@ -15,13 +15,13 @@ TEST(GameSetup, InstallsTheSandboxAdNetworksAsTheGamesAdSdks) {
     o.headless = true;
     o.frames = 1;
     engine::Runtime rt(o, engine::RuntimeHooks{});
-    EXPECT_EQ(dynamic_cast<zavtik::sandbox::AdmobSandbox*>(&zavtik::CurrentAdmobSdk()), nullptr);
+    EXPECT_EQ(dynamic_cast<zavtik::sandbox::AdmobSandbox*>(&zavtik::AdmobSdkOf(rt.world())), nullptr);
 
     zavtik::setupGame(rt);
-    auto* admob = &zavtik::CurrentAdmobSdk();
-    auto* fb = &zavtik::CurrentFbSdk();
-    auto* ravlo = &zavtik::CurrentRavloSdk();
-    auto& nets = zavtik::sandbox::installSandboxAdNetworks(rt.world());  // the same process-wide ones
+    auto* admob = &zavtik::AdmobSdkOf(rt.world());
+    auto* fb = &zavtik::FbSdkOf(rt.world());
+    auto* ravlo = &zavtik::RavloSdkOf(rt.world());
+    auto& nets = zavtik::sandbox::installSandboxAdNetworks(rt.world());  // the same ones: the world has them
     EXPECT_EQ(admob, &nets.admob);
     EXPECT_EQ(fb, &nets.fb);
     EXPECT_EQ(ravlo, &nets.ravlo);
