@@ -90,14 +90,15 @@ test-sanitize: deps
 # worlds in one process, the sandbox ad networks, the remote settings client and server).
 # Any report fails the run.
 TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer -O1 -g
-TSAN_TESTS := test_devtools test_services test_remote test_ads
+TSAN_MODULES := devtools services remote ads
 test-tsan: deps
 	cmake -S . -B $(TSAN_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_C_FLAGS="$(TSAN_FLAGS)" -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread"
-	cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TESTS)
-	cd $(TSAN_DIR) && for t in $(TSAN_TESTS); do \
-	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ./$$t || exit 1; done
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target $(addprefix test_,$(TSAN_MODULES)) zavtik_config_server
+	cd $(TSAN_DIR) && suites=$$(for m in $(TSAN_MODULES); do ./test_$$m --gtest_list_tests; done | \
+	  sed -n 's/^\([A-Za-z0-9_/]*\)\.$$/\1/p' | sort -u | paste -sd'|') && \
+	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $(CTEST) -R "^($$suites)\."
 
 bench: build
 	./$(BUILD_DIR)/zavtik_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
