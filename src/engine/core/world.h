@@ -212,12 +212,6 @@ public:
     }
     void reportError(Component& c, const char* what, const std::exception_ptr& e);
 
-    // The world that game code is running in: the last one made current, or else the
-    // newest one still alive.
-    static World& current();
-    static World* currentOrNull();
-    void makeCurrent();
-
 private:
     friend class SceneObject;
     friend class Component;
