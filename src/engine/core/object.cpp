@@ -259,8 +259,8 @@ void SceneObject::touched() {
 }
 
 void SceneObject::setSleeper(PoseSleeper* s) {
-    if (sleeper_ && !s && !destroyed_) world_->noteMovedForRender(*this);
-    sleeper_ = s;
+    if (subsystems_.sleeper && !s && !destroyed_) world_->noteMovedForRender(*this);
+    subsystems_.sleeper = s;
 }
 
 // --- components

@@ -248,14 +248,14 @@ void World::MoveList::track(bool turnOn) {
     on = turnOn;
     if (on) return;
     for (auto& h : objects)
-        if (auto* o = h.get()) o->*listed = false;
+        if (auto* o = h.get()) o->subsystems_.*listed = false;
     objects.clear();
 }
 
 void World::MoveList::take(std::vector<Handle<SceneObject>>& out) {
     for (auto& h : objects) {
         if (auto* o = h.get()) {
-            o->*listed = false;
+            o->subsystems_.*listed = false;
             out.push_back(std::move(h));
         }
     }

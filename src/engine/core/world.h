@@ -234,15 +234,16 @@ private:
     };
 
     void registerComponent(Component& c);
-    // Objects moved since the last take, each listed once (`listed` is its flag for this list).
+    // Objects moved since the last take, each listed once (`listed` is the subsystem's slot
+    // for this list on every object).
     struct MoveList {
-        bool SceneObject::*listed;
+        bool SubsystemSlots::*listed;
         bool on = false;
         std::vector<Handle<SceneObject>> objects;
 
         void note(SceneObject& o) {
-            if (!on || o.*listed) return;
-            o.*listed = true;
+            if (!on || o.subsystems_.*listed) return;
+            o.subsystems_.*listed = true;
             objects.push_back(o.handle());
         }
         void track(bool turnOn);
@@ -309,8 +310,8 @@ private:
     std::vector<std::unique_ptr<SceneObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     int buildDepth_ = 0;
-    MoveList poseChanges_{&SceneObject::poseListed_};
-    MoveList renderMoves_{&SceneObject::renderListed_};
+    MoveList poseChanges_{&SubsystemSlots::physicsPoseListed};
+    MoveList renderMoves_{&SubsystemSlots::renderMoveListed};
 
     std::vector<std::unique_ptr<RoutineSlot>> routines_;
     std::uint64_t nextRoutineId_ = 1;
