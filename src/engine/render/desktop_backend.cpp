@@ -453,7 +453,7 @@ void DesktopBackend::present() {
     bool shown = false;
     if (swap_ == WindowSwap::GlxCopy) {
         // Only what the renderer drew this frame goes to the window; the rest is there already.
-        Renderer::PixelRect rect{0, 0, drawable_.x, drawable_.y};
+        PixelRect rect{0, 0, drawable_.x, drawable_.y};
         if (r && !fromFrame && r->lastOutput() == Renderer::Output::Window) rect = r->lastDrawnRect();
         shown = copyToWindow(rect.x, rect.y, rect.width, rect.height);
     }
