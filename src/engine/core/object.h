@@ -48,7 +48,6 @@ public:
 
     World& world() const { return *world_; }
     const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
     void setTag(std::string tag);
     // "a/b/c" from the root.
@@ -115,14 +114,12 @@ public:
     void setEulerAngles(glm::vec3 degrees);
     glm::vec3 lossyScale() const;
 
-    glm::mat4 localMatrix() const;
     glm::mat4 worldMatrix() const;
     glm::vec3 forward() const;  // +z
     glm::vec3 right() const;    // +x
     glm::vec3 up() const;       // +y
     glm::vec3 transformPoint(glm::vec3 local) const;
     glm::vec3 inverseTransformPoint(glm::vec3 world) const;
-    glm::vec3 transformDirection(glm::vec3 local) const;
     glm::vec3 inverseTransformDirection(glm::vec3 world) const;
     void translate(glm::vec3 worldDelta) { setPosition(position() + worldDelta); }
     // Turns +z towards the target.

@@ -120,7 +120,6 @@ public:
     void registerScene(int index, std::function<void(World&)> recipe);
     void loadScene(int index);     // at the end of the frame
     void loadSceneNow(int index);  // throws std::out_of_range for an unknown index
-    int sceneIndex() const { return sceneIndex_; }
     std::uint64_t sceneLoads() const { return sceneLoads_; }
 
     // --- the frame

@@ -85,7 +85,6 @@ public:
         int meshesCulled = 0;  // looked at and not drawn, or filed far beyond the fog's end
         int particles = 0;
         int shadows = 0;
-        int uiVertices = 0;
         int occludedPixels = 0;  // depth-only pixels written for opaque widgets (a whole frame's worth)
     };
     const Stats& stats() const { return stats_; }

@@ -337,7 +337,6 @@ void UiPainter::draw(glm::ivec2 screen, Renderer::Stats& stats) {
         }
         if (program != &device_.uiSolidProgram()) glBindTexture(GL_TEXTURE_2D, device_.texture(b.texture));
         device_.drawUi(prevVerts_.data() + b.first, b.count);
-        stats.uiVertices += static_cast<int>(b.count);
         ++stats.drawCalls;
     }
     glDisable(GL_BLEND);
