@@ -33,7 +33,6 @@ struct LevelWorld : ::testing::Test, ShellHarness {
     engine::Tweens& tweens = addTweens(world);
     std::filesystem::path tmp;
 
-    LevelWorld() { world.makeCurrent(); }
     ~LevelWorld() override {
         zavtik::setDataDirectory("");
         if (!tmp.empty()) std::filesystem::remove_all(tmp);

@@ -63,8 +63,4 @@ void AudioDevice::update(double realSeconds) {
     if (device_ == 0) mixer_.advance(realSeconds);
 }
 
-void AudioDevice::setPaused(bool paused) {
-    if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
-}
-
 }  // namespace engine

@@ -29,9 +29,6 @@ public:
     // advances the mixer; with a device the callback does that and this does nothing.
     void update(double realSeconds);
 
-    // Pauses the device (focus lost) or resumes it. Silent mode keeps advancing either way,
-    // so playing sounds end on time.
-    void setPaused(bool paused);
 
 private:
     Mixer& mixer_;

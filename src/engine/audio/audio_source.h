@@ -26,7 +26,6 @@ public:
     void stop();
     bool isPlaying() const;
 
-    Mixer::SourceId sourceId() const { return id_; }
 
 protected:
     void onDisabled() override;

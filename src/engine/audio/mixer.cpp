@@ -95,11 +95,6 @@ void Mixer::setMasterVolume(float volume) {
     masterVolume_ = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
 }
 
-float Mixer::masterVolume() const {
-    std::lock_guard lock(mutex_);
-    return masterVolume_;
-}
-
 void Mixer::mix(float* out, int frames) noexcept {
     if (!out || frames <= 0) return;
     std::fill(out, out + frames, 0.0f);

@@ -44,7 +44,6 @@ public:
     int maxVoices() const { return static_cast<int>(voices_.size()); }
 
     void setMasterVolume(float volume);
-    float masterVolume() const;
 
     // Writes `frames` mono samples (overwriting `out`), advancing every voice. Output is
     // clamped to [-1, 1]. Never allocates, never throws: safe in an audio callback.

@@ -37,7 +37,6 @@ std::size_t framesFor(double seconds) {
     return static_cast<std::size_t>(std::lround(seconds * kAudioSampleRate));
 }
 
-Buffer silence(double seconds) { return Buffer(framesFor(seconds), 0.0f); }
 
 Buffer tone(const Tone& t) {
     const std::size_t n = framesFor(t.seconds);

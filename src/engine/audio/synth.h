@@ -31,7 +31,6 @@ struct Tone {
 };
 
 std::size_t framesFor(double seconds);
-Buffer silence(double seconds);
 
 // Renders one oscillator.
 Buffer tone(const Tone& t);

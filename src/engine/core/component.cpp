@@ -18,7 +18,6 @@ void Component::setEnabled(bool on) {
 
 RoutineId Component::startRoutine(Routine routine) { return world().startRoutine(*this, std::move(routine)); }
 void Component::stopRoutine(RoutineId id) { world().stopRoutine(id); }
-void Component::stopAllRoutines() { world().stopRoutinesOf(*this); }
 bool Component::routineRunning(RoutineId id) const { return world().routineRunning(id); }
 
 }  // namespace engine

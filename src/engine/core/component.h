@@ -40,7 +40,6 @@ public:
     // Routines owned by this component. start runs the first step at once.
     RoutineId startRoutine(Routine routine);
     void stopRoutine(RoutineId id);
-    void stopAllRoutines();
     bool routineRunning(RoutineId id) const;
 
 protected:

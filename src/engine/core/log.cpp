@@ -10,7 +10,6 @@ struct LogState {
     std::mutex mutex;
     std::vector<LogSink*> sinks;
     bool toStdout = true;
-    std::FILE* file = nullptr;
 };
 LogState& state() {
     static LogState s;
@@ -29,12 +28,6 @@ void log(LogLevel level, std::string_view text) {
             std::fwrite(text.data(), 1, text.size(), stdout);
             std::fputc('\n', stdout);
             std::fflush(stdout);
-        }
-        if (s.file) {
-            std::fputs(prefix, s.file);
-            std::fwrite(text.data(), 1, text.size(), s.file);
-            std::fputc('\n', s.file);
-            std::fflush(s.file);
         }
         sinks = s.sinks;
     }
@@ -58,19 +51,6 @@ void setLogToStdout(bool on) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     s.toStdout = on;
-}
-bool setLogFile(const std::string& path) {
-    auto& s = state();
-    std::lock_guard lock(s.mutex);
-    if (s.file) std::fclose(s.file);
-    s.file = std::fopen(path.c_str(), "w");
-    return s.file != nullptr;
-}
-void closeLogFile() {
-    auto& s = state();
-    std::lock_guard lock(s.mutex);
-    if (s.file) std::fclose(s.file);
-    s.file = nullptr;
 }
 
 struct LogCapture::Impl {

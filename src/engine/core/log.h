@@ -22,10 +22,8 @@ public:
 void addLogSink(LogSink* sink);
 void removeLogSink(LogSink* sink);
 
-// Process-wide outputs chosen on the command line.
+// Whether lines also go to standard output (on by default; the command line may turn it off).
 void setLogToStdout(bool on);
-bool setLogFile(const std::string& path);  // false when the file can't be opened
-void closeLogFile();
 
 // Collects lines while it lives. Used by tests.
 class LogCapture : public LogSink {

@@ -171,11 +171,6 @@ glm::mat4 SceneObject::rawLocalMatrix() const {
     return glm::scale(m, localScale_);
 }
 
-glm::mat4 SceneObject::localMatrix() const {
-    awaken();
-    return rawLocalMatrix();
-}
-
 const glm::mat4& SceneObject::cachedWorld() const {
     if (!worldValid_) {
         worldCache_ = parent_ ? parent_->cachedWorld() * rawLocalMatrix() : rawLocalMatrix();
@@ -234,7 +229,6 @@ glm::vec3 SceneObject::transformPoint(glm::vec3 local) const {
 glm::vec3 SceneObject::inverseTransformPoint(glm::vec3 world) const {
     return glm::vec3(glm::inverse(worldMatrix()) * glm::vec4(world, 1.0f));
 }
-glm::vec3 SceneObject::transformDirection(glm::vec3 local) const { return rotation() * local; }
 glm::vec3 SceneObject::inverseTransformDirection(glm::vec3 world) const {
     return glm::inverse(rotation()) * world;
 }
@@ -259,8 +253,8 @@ void SceneObject::touched() {
 }
 
 void SceneObject::setSleeper(PoseSleeper* s) {
-    if (sleeper_ && !s && !destroyed_) world_->noteMovedForRender(*this);
-    sleeper_ = s;
+    if (subsystems_.sleeper && !s && !destroyed_) world_->noteMovedForRender(*this);
+    subsystems_.sleeper = s;
 }
 
 // --- components

@@ -28,6 +28,17 @@ protected:
     ~PoseSleeper() = default;
 };
 
+// What the engine's subsystems keep on each object, one slot each, so that none of them looks
+// objects up in a table of its own every frame. Only the subsystem named writes its slot.
+struct SubsystemSlots {
+    // Tweens: the motion of this object that is asleep, while it is (see PoseSleeper).
+    PoseSleeper* sleeper = nullptr;
+    // Physics: listed in the world's changed poses since the last take (World::takeChangedPoses).
+    bool physicsPoseListed = false;
+    // Render: listed in the world's moves for the render world (World::takeMovesForRender).
+    bool renderMoveListed = false;
+};
+
 class SceneObject {
 public:
     SceneObject(World& world, std::string name);
@@ -37,7 +48,6 @@ public:
 
     World& world() const { return *world_; }
     const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
     void setTag(std::string tag);
     // "a/b/c" from the root.
@@ -104,14 +114,12 @@ public:
     void setEulerAngles(glm::vec3 degrees);
     glm::vec3 lossyScale() const;
 
-    glm::mat4 localMatrix() const;
     glm::mat4 worldMatrix() const;
     glm::vec3 forward() const;  // +z
     glm::vec3 right() const;    // +x
     glm::vec3 up() const;       // +y
     glm::vec3 transformPoint(glm::vec3 local) const;
     glm::vec3 inverseTransformPoint(glm::vec3 world) const;
-    glm::vec3 transformDirection(glm::vec3 local) const;
     glm::vec3 inverseTransformDirection(glm::vec3 world) const;
     void translate(glm::vec3 worldDelta) { setPosition(position() + worldDelta); }
     // Turns +z towards the target.
@@ -162,8 +170,8 @@ public:
 
     // --- sleeping (see PoseSleeper): the object, or one above it, has a motion that is asleep.
     // The renderer skips sleeping objects (they sleep only where the camera cannot see them).
-    bool asleep() const { return sleeper_ != nullptr; }
-    PoseSleeper* sleeper() const { return sleeper_; }
+    bool asleep() const { return subsystems_.sleeper != nullptr; }
+    PoseSleeper* sleeper() const { return subsystems_.sleeper; }
     void setSleeper(PoseSleeper* s);
 
 private:
@@ -177,8 +185,8 @@ private:
     glm::mat4 rawLocalMatrix() const;
     void invalidateWorld();
     void awaken() const {
-        if (sleeper_) [[unlikely]]
-            sleeper_->catchUp(const_cast<SceneObject&>(*this));
+        if (subsystems_.sleeper) [[unlikely]]
+            subsystems_.sleeper->catchUp(const_cast<SceneObject&>(*this));
     }
     template <class T>
     void collect(std::vector<T*>& out, bool includeInactive) const {
@@ -198,7 +206,7 @@ private:
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
-    PoseSleeper* sleeper_ = nullptr;
+    SubsystemSlots subsystems_;
     mutable glm::mat4 worldCache_{1.0f};
     mutable bool worldValid_ = false;  // false here means false for every descendant too
     bool activeSelf_ = true;
@@ -207,8 +215,6 @@ private:
     bool destroyQueued_ = false;
     bool persistent_ = false;
     std::size_t index_ = 0;  // in the world's object list
-    bool poseListed_ = false;  // in the world's list of changed poses
-    bool renderListed_ = false;  // in the world's list of moves for the render world
     std::size_t tagSlot_ = 0;  // in the world's list of objects with this tag
 };
 

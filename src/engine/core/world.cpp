@@ -20,21 +20,6 @@ void reportCallbackError(const std::string& where, const std::exception_ptr& err
     }
 }
 
-namespace {
-World* g_current = nullptr;
-std::vector<World*>& liveWorlds() {
-    static std::vector<World*> v;
-    return v;
-}
-}  // namespace
-
-World& World::current() {
-    if (!g_current) throw MissingObjectError("no world is running");
-    return *g_current;
-}
-World* World::currentOrNull() { return g_current; }
-void World::makeCurrent() { g_current = this; }
-
 World::World() {
     // Room for a busy frame's destructions and moved objects up front: a frame of play that
     // destroys or moves more than any before it would otherwise grow these lists.
@@ -42,8 +27,6 @@ World::World() {
     destroying_.reserve(256);
     poseChanges_.objects.reserve(1024);
     renderMoves_.objects.reserve(1024);
-    liveWorlds().push_back(this);
-    g_current = this;
 }
 
 World::~World() {
@@ -60,8 +43,6 @@ World::~World() {
     // Then the services, newest first (their threads end here), then the subsystems.
     services_.clear();
     while (!subsystems_.empty()) subsystems_.pop_back();
-    std::erase(liveWorlds(), this);
-    if (g_current == this) g_current = liveWorlds().empty() ? nullptr : liveWorlds().back();
 }
 
 // --- errors
@@ -267,14 +248,14 @@ void World::MoveList::track(bool turnOn) {
     on = turnOn;
     if (on) return;
     for (auto& h : objects)
-        if (auto* o = h.get()) o->*listed = false;
+        if (auto* o = h.get()) o->subsystems_.*listed = false;
     objects.clear();
 }
 
 void World::MoveList::take(std::vector<Handle<SceneObject>>& out) {
     for (auto& h : objects) {
         if (auto* o = h.get()) {
-            o->*listed = false;
+            o->subsystems_.*listed = false;
             out.push_back(std::move(h));
         }
     }

@@ -121,7 +121,6 @@ public:
     void registerScene(int index, std::function<void(World&)> recipe);
     void loadScene(int index);     // at the end of the frame
     void loadSceneNow(int index);  // throws std::out_of_range for an unknown index
-    int sceneIndex() const { return sceneIndex_; }
     std::uint64_t sceneLoads() const { return sceneLoads_; }
 
     // --- the frame
@@ -218,12 +217,6 @@ public:
     }
     void reportError(Component& c, const char* what, const std::exception_ptr& e);
 
-    // The world that game code is running in: the last one made current, or else the
-    // newest one still alive.
-    static World& current();
-    static World* currentOrNull();
-    void makeCurrent();
-
 private:
     friend class SceneObject;
     friend class Component;
@@ -246,15 +239,16 @@ private:
     };
 
     void registerComponent(Component& c);
-    // Objects moved since the last take, each listed once (`listed` is its flag for this list).
+    // Objects moved since the last take, each listed once (`listed` is the subsystem's slot
+    // for this list on every object).
     struct MoveList {
-        bool SceneObject::*listed;
+        bool SubsystemSlots::*listed;
         bool on = false;
         std::vector<Handle<SceneObject>> objects;
 
         void note(SceneObject& o) {
-            if (!on || o.*listed) return;
-            o.*listed = true;
+            if (!on || o.subsystems_.*listed) return;
+            o.subsystems_.*listed = true;
             objects.push_back(o.handle());
         }
         void track(bool turnOn);
@@ -321,8 +315,8 @@ private:
     std::vector<std::unique_ptr<SceneObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     int buildDepth_ = 0;
-    MoveList poseChanges_{&SceneObject::poseListed_};
-    MoveList renderMoves_{&SceneObject::renderListed_};
+    MoveList poseChanges_{&SubsystemSlots::physicsPoseListed};
+    MoveList renderMoves_{&SubsystemSlots::renderMoveListed};
 
     std::vector<std::unique_ptr<RoutineSlot>> routines_;
     std::uint64_t nextRoutineId_ = 1;

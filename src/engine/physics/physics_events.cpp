@@ -11,7 +11,6 @@ namespace engine {
 using detail::PhysicsProxy;
 using detail::toGlm;
 
-Handle<SceneObject> Contact::otherHandle() const { return otherObject ? otherObject->handle() : Handle<SceneObject>(); }
 
 SceneObject& Contact::other() const {
     if (!otherObject || otherObject->destroyed()) throw MissingObjectError("the other side of the contact is gone");

@@ -42,8 +42,6 @@ struct Contact {
     // Velocity of this side minus the other's, taken before the step that made the contact.
     glm::vec3 relativeVelocity{0.0f};
 
-    // The other object as a weak handle (empty once it is destroyed).
-    Handle<SceneObject> otherHandle() const;
     // The other object; throws MissingObjectError once it is destroyed.
     SceneObject& other() const;
 };

@@ -358,7 +358,6 @@ void PhysicsWorld::wake(PhysicsProxy& p) {
 
 // --- the step
 
-void PhysicsWorld::syncTransforms() { sync(false, 0); }
 
 void PhysicsWorld::sync(bool forStep, float dt) {
     auto& w = backend_->world;
@@ -507,7 +506,6 @@ void PhysicsWorld::fixedStep(float dt) {
     stepping_ = true;
     backend_->world.stepSimulation(dt, 0, dt);
     stepping_ = false;
-    ++steps_;
     // A level inserted piece by piece along a line makes a deep, comb-like bounds tree, and
     // every moving thing then pays for it. Bullet moves unmoving proxies into its fixed tree
     // within two steps of their insertion; rebuild that tree top-down once they are there.

@@ -56,14 +56,10 @@ public:
                               LayerMask mask = kAllLayers, bool includeTriggers = true,
                               const SceneObject* ignore = nullptr);
 
-    // Brings bodies and volumes to their transforms now (the step does it too).
-    void syncTransforms();
-
     // Diagnostics.
     std::size_t colliderCount() const { return proxies_.size(); }
     std::size_t bodyCount() const { return bodies_.size(); }
     std::size_t touchingPairCount() const { return pairs_.size(); }
-    std::uint64_t stepCount() const { return steps_; }
 
     void fixedStep(float dt) override;
     // Drawing between steps (on by default): during the render phase each body stands where
@@ -72,7 +68,6 @@ public:
     void render() override;
     void endFrame() override;
     void setInterpolation(bool on);
-    bool interpolation() const { return interpolate_; }
 
 private:
     friend class Collider;
@@ -123,7 +118,6 @@ private:
     void flushEvents();
     void deliver(const Event& e);
     void wake(detail::PhysicsProxy& p);
-    int groupOf(int layer) const;
 
     std::unique_ptr<detail::PhysicsBackend> backend_;
     World* world_ = nullptr;
@@ -148,7 +142,6 @@ private:
     Contact scratch_;
     std::uint32_t nextId_ = 1;
     std::uint32_t queryStamp_ = 0;
-    std::uint64_t steps_ = 0;
     std::size_t insertedSinceOptimize_ = 0;
     int stepsSinceInsertBurst_ = 0;
     bool flushing_ = false;

@@ -36,11 +36,6 @@ void RigidBody::setDrag(float drag) {
     drag_ = drag;
 }
 
-void RigidBody::setAngularDrag(float drag) {
-    if (!std::isfinite(drag) || drag < 0) throw std::invalid_argument("rigid body drag must not be negative");
-    angularDrag_ = drag;
-}
-
 void RigidBody::setUseGravity(bool on) {
     useGravity_ = on;
     applySettings();

@@ -30,8 +30,6 @@ public:
     float drag() const { return drag_; }
     void setDrag(float drag);  // >= 0 and finite
     float angularDrag() const { return angularDrag_; }
-    void setAngularDrag(float drag);
-    bool useGravity() const { return useGravity_; }
     void setUseGravity(bool on);
     // Locks rotation about the world axes (x, y, z).
     glm::bvec3 rotationLocks() const { return rotationLocks_; }

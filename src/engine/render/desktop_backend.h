@@ -11,13 +11,16 @@
 #include <vector>
 
 #include "engine/core/backend.h"
+#include "engine/render/gamepad_input.h"
+#include "engine/render/pointer_input.h"
 #include "engine/render/window_swap.h"
 
 struct SDL_Window;
-typedef struct _SDL_GameController SDL_GameController;
 
 namespace engine {
 
+class Input;
+class ProgramLinkHelper;
 class Renderer;
 class World;
 
@@ -41,6 +44,8 @@ public:
 
     // One SDL event; false when it asks to quit. pumpEvents runs it for each pending event.
     bool handleEvent(const SDL_Event& event, World& world);
+    // The gamepads open now (each attached one, once).
+    std::size_t gamepadCount() const { return pads_.count(); }
 
     void setFullscreen(bool on);
     bool fullscreen() const;
@@ -52,35 +57,33 @@ public:
 
 private:
     DesktopBackend() = default;
+    // SDL's video and gamepads, the window and its context; empty, or what failed.
+    std::string openWindow(glm::ivec2 size, bool hidden, bool gles);
+    // The render world and the renderer, in the world; empty, or what failed.
+    std::string addRenderer(World& world);
     void refreshSize(World& world);
-    glm::vec2 pointerFromWindow(int x, int y) const;
-    void padKey(World& world, int key, int source, bool down);
-    // Links the renderer's programs on a helper thread with a second context, shared with the
-    // window's, while this thread goes on (see create()); nothing when that context can't be made.
-    void startProgramHelper();
-    // Drops the helper's context and window once its work is done (wait: until it is).
-    void endProgramHelper(bool wait);
+    // false when the window asks to close.
+    bool handleWindowEvent(const SDL_WindowEvent& e, World& world);
+    void handleKey(const SDL_KeyboardEvent& e, Input& in);
 
-    struct ProgramHelper;
-    std::unique_ptr<ProgramHelper> helper_;
+    // Linking the renderer's programs aside while the world is built (startup_helpers.h);
+    // dropped by the first pumpEvents after it is done.
+    std::unique_ptr<ProgramLinkHelper> programHelper_;
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     void* inFlight_ = nullptr;  // GLsync of the last presented frame
     bool ownsVideo_ = false, ownsPads_ = false;
+    bool gles_ = false;
+    bool drawIntoWindow_ = false;
     bool vsync_ = false;
     bool presented_ = true;
     WindowSwap swap_ = WindowSwap::Lost;
     glm::ivec2 drawable_{0};
     Renderer* renderer_ = nullptr;
     std::weak_ptr<bool> rendererAlive_;
-    bool pointerDown_ = false;
-    glm::vec2 lastPointer_{0.0f};
-    long long touchFinger_ = -1;
-    bool touchActive_ = false;
-    std::vector<SDL_GameController*> pads_;
-    // Pad directions held by the d-pad (bit 0) and the left stick (bit 1): Left, Right, Up, Down.
-    int padDirs_[4] = {0, 0, 0, 0};
+    PointerInput pointer_;
+    GamepadInput pads_;
 };
 
 // The runtime's entry point: the desktop backend as a plain Backend.
@@ -89,7 +92,5 @@ std::unique_ptr<Backend> makeDesktopBackend(World& world, glm::ivec2 size, bool 
 
 // The input name of an SDL key ("Left", "A", "Space", "Return", "F11"...).
 std::string keyName(int sdlKeycode);
-// The input name of a gamepad button ("PadA", "PadLeft"...); empty for unknown buttons.
-std::string padButtonName(int sdlControllerButton);
 
 }  // namespace engine

@@ -108,7 +108,6 @@ float Font::kerning(char32_t a, char32_t b, float size) const {
            im.unitsPerEm * size;
 }
 
-bool Font::hasGlyph(char32_t cp) const { return stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(cp)) != 0; }
 
 Font::Bitmap Font::distanceField(char32_t cp, float pixelSize, int padding) const {
     {

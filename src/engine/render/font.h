@@ -31,9 +31,7 @@ public:
     float advance(char32_t cp, float size) const;
     float kerning(char32_t a, char32_t b, float size) const;
     float ascent(float size) const { return ascent_ * size; }    // above the baseline, > 0
-    float descent(float size) const { return descent_ * size; }  // below the baseline, < 0
     float lineHeight(float size) const { return (ascent_ - descent_ + lineGap_) * size; }
-    bool hasGlyph(char32_t cp) const;
 
     // A signed-distance bitmap of one glyph at `pixelSize` (em), 0.5 on its edge, with `padding`
     // pixels of margin; offsets are from the pen position, y growing downwards (stb's convention).
@@ -73,7 +71,6 @@ public:
     // Bakes the glyph if it is new. The reference lives until the atlas is reset.
     const Glyph& glyph(const Font& font, char32_t cp);
     const TexturePtr& texture() const { return texture_; }
-    std::size_t glyphCount() const { return glyphs_.size(); }
     // How many times the atlas filled up and started over.
     int resets() const { return resets_; }
 

@@ -556,7 +556,6 @@ std::size_t Device::write(Stream& s, const void* data, std::size_t bytes, std::s
         // Orphaning: the driver keeps the old store for the draws still reading it.
         while (s.size < bytes) s.size *= 2;
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.size), nullptr, GL_STREAM_DRAW);
-        ++s.orphans;
         at = 0;
     }
 #ifdef __EMSCRIPTEN__

@@ -110,9 +110,6 @@ public:
     void drawSprites(const SpriteVertex* v, std::size_t count);
     void drawUi(const UiVertex* v, std::size_t count);
 
-    std::size_t textureCount() const { return textures_.size(); }
-    std::size_t meshCount() const { return meshes_.size(); }
-
 private:
     struct TextureEntry {
         std::weak_ptr<Texture> source;
@@ -139,7 +136,6 @@ private:
         GLuint vbo = 0;
         std::size_t size = 0;  // bytes of the current store
         std::size_t head = 0;  // the first byte not yet written in it
-        std::uint64_t orphans = 0;
     };
     // Writes `bytes` of `data` at the next offset that is a multiple of `align` and returns
     // that offset; leaves the stream's buffer bound to GL_ARRAY_BUFFER.
@@ -148,11 +144,6 @@ private:
     std::vector<std::uint8_t> expanded_;  // scratch: a mask's patch as RGBA for GLES
     GLuint spriteVao_ = 0, uiVao_ = 0;
     Stream instances_, sprites_, uiStream_;
-
-public:
-    // Fresh stores taken so far, per stream (the first one included): a stream that fits its
-    // frames takes one every few frames, not one a draw.
-    std::uint64_t streamOrphans() const { return instances_.orphans + sprites_.orphans + uiStream_.orphans; }
 };
 
 }  // namespace engine::gl

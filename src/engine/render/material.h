@@ -34,7 +34,6 @@ public:
     void setTexture(std::string_view slot, TexturePtr texture);
     // The texture in a slot; nullptr when empty.
     TexturePtr texture(std::string_view slot = kMainTexture) const;
-    bool hasTexture(std::string_view slot) const { return texture(slot) != nullptr; }
 
     std::shared_ptr<Material> clone() const { return std::make_shared<Material>(*this); }
 

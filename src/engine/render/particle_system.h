@@ -72,12 +72,9 @@ public:
     bool isEmitting() const { return emitting_; }
     std::size_t particleCount() const { return particles_.size(); }
     const std::vector<Particle>& particles() const { return particles_; }
-    // Seconds into the current cycle.
-    float playTime() const { return time_; }
 
     // Advances by dt seconds (the RenderWorld calls it each frame).
     void simulate(float dt);
-    void reseed(std::uint32_t seed) { rng_.seed(seed); }
 
 protected:
     void onEnabled() override;

@@ -262,7 +262,7 @@ void UiPainter::collect(glm::ivec2 screen) {
         std::erase_if(texts_, [this](const auto& kv) { return frame_ - kv.second.usedFrame > 300; });
 }
 
-Renderer::PixelBox UiPainter::changedBox() const {
+PixelBox UiPainter::changedBox() const {
     const std::size_t now = triKeys_.size(), before = prevTriKeys_.size();
     auto same = [&](std::size_t a, std::size_t b) {
         return triKeys_[a] == prevTriKeys_[b] &&
@@ -272,7 +272,7 @@ Renderer::PixelBox UiPainter::changedBox() const {
     std::size_t head = 0, tail = 0;
     while (head < common && same(head, head)) ++head;
     while (tail < common - head && same(now - 1 - tail, before - 1 - tail)) ++tail;
-    Renderer::PixelBox box = Renderer::PixelBox::none();
+    PixelBox box = PixelBox::none();
     auto cover = [&box](const std::vector<gl::UiVertex>& v, std::size_t from, std::size_t to) {
         for (std::size_t i = from * 3; i < to * 3; ++i) box.add(v[i].position);
     };
@@ -337,7 +337,6 @@ void UiPainter::draw(glm::ivec2 screen, Renderer::Stats& stats) {
         }
         if (program != &device_.uiSolidProgram()) glBindTexture(GL_TEXTURE_2D, device_.texture(b.texture));
         device_.drawUi(prevVerts_.data() + b.first, b.count);
-        stats.uiVertices += static_cast<int>(b.count);
         ++stats.drawCalls;
     }
     glDisable(GL_BLEND);

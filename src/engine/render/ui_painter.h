@@ -32,7 +32,7 @@ public:
     void collect(glm::ivec2 screen);
     // Where the listed frame differs from the one kept by keepFrame: what lies between the
     // triangles both frames start with and those both end with, in either frame.
-    Renderer::PixelBox changedBox() const;
+    PixelBox changedBox() const;
     void keepFrame();
     // Draws the last listed frame (the kept one, after keepFrame).
     void draw(glm::ivec2 screen, Renderer::Stats& stats);

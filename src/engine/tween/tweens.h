@@ -25,7 +25,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -37,6 +36,8 @@
 #include "engine/tween/tween_handle.h"
 
 namespace engine {
+
+class TweenSleep;
 
 class Tweens : public Subsystem {
 public:
@@ -107,7 +108,6 @@ public:
     // Tweens alive now, including those waiting for their delay or paused.
     std::size_t activeCount() const;
     std::size_t tweensOf(const SceneObject& o) const;
-    std::size_t poolSize() const { return pool_.size(); }
     // Grows the pool to at least `tweens` slots now, so that creating that many at once later
     // allocates nothing for the pool (callbacks too large to be held inline still do).
     void reserve(std::size_t tweens);
@@ -120,37 +120,19 @@ public:
     // The zone where tweens stay awake: within `radius` of `centre`'s position. An empty centre
     // (or one that was destroyed) wakes everything.
     void setWakeZone(Handle<SceneObject> centre, float radius);
-    const Handle<SceneObject>& wakeZoneCentre() const { return zoneCentre_; }
-    float wakeZoneRadius() const { return zoneRadius_; }
+    const Handle<SceneObject>& wakeZoneCentre() const;
     // Off: nothing sleeps (what sleeping is compared with); everything asleep wakes now.
     void setSleepingEnabled(bool on);
     // Objects whose tweens sleep now.
     std::size_t sleepingCount() const;
-    // Brings every sleeping object up to date; they sleep on.
-    void catchUpAll();
 
     void objectDestroyed(SceneObject& object) override;
 
 private:
     friend class TweenHandle;
+    friend class TweenSleep;
     enum class Kind : std::uint8_t { Position, Rotation, Scale, LookAt, Shake, Value };
     struct Slot;
-    // One object whose tweens may sleep.
-    struct Sleeper final : PoseSleeper {
-        Tweens* owner = nullptr;
-        Handle<SceneObject> target;
-        glm::vec3 where{0.0f};
-        bool asleep = false;
-        std::uint64_t since = 0;            // the first frame not yet advanced while asleep
-        std::vector<std::uint32_t> slots;   // its tweens while asleep, in creation order
-        void catchUp(SceneObject& object) override;
-    };
-    // Frame times, one entry per run of equal frames.
-    struct FrameTimes {
-        double scaled, unscaled;
-        std::uint64_t first;
-        std::uint64_t count;
-    };
 
     Slot& slot(std::uint32_t i) { return *pool_[i]; }
     // A new tween in a free slot; `out` is its slot (null with an empty handle for a destroyed target).
@@ -176,17 +158,6 @@ private:
     void failed(std::uint32_t index, const char* what);
     void compact();
     void release(std::uint32_t index);
-    void updateZone();
-    void fallAsleep(Sleeper& z);
-    void wakeUp(Sleeper& z);
-    void wakeAll();
-    // Replays the frames `z` missed up to and including `through` (none when through < since).
-    void replay(Sleeper& z, std::uint64_t through);
-    // The last frame whose times are known (the one advancing, inside advance()).
-    std::uint64_t lastFrame() const { return frame_ - 1; }
-    Sleeper* sleeperOf(const SceneObject& o) const;
-    void forgetSleeper(std::uint32_t i);
-    void trimLog();
 
     // Slots are held through pointers so that a callback creating tweens in the middle of
     // the frame never moves the slot being advanced.
@@ -195,32 +166,11 @@ private:
     std::vector<std::uint32_t> active_;  // slots in use and awake, in creation order
     bool advancing_ = false;
     std::uint64_t serial_ = 0;  // creation order of slots
-
-    // What sleepWhenFar keeps ready in the pool: per object, and for everything else.
-    static constexpr std::size_t kSlotsPerSleeper = 4;
-    static constexpr std::size_t kSpareSlots = 32;
-    std::vector<std::unique_ptr<Sleeper>> sleepers_;
-    std::vector<std::uint32_t> freeSleepers_;
-    std::unordered_map<const SceneObject*, std::uint32_t> sleeperIndex_;  // by target
-    // Sleepers by where.z (rebuilt when one is added), and the ones awake: a frame looks only
-    // at those awake and at those within the zone's reach along z.
-    std::vector<std::uint32_t> byZ_;
-    bool byZDirty_ = false;
-    std::vector<std::uint32_t> awake_;
-    bool zoneWasOn_ = false;
-    Sleeper* replaying_ = nullptr;  // whose frames are being replayed
-    std::size_t sleeping_ = 0;
-    std::vector<FrameTimes> log_;  // frames from log_[logHead_].first on
-    std::size_t logHead_ = 0;
-    std::uint64_t frame_ = 1;      // frames begun, plus one (frame 0 never exists)
-    Handle<SceneObject> zoneCentre_;
-    float zoneRadius_ = 0.0f;
-    bool sleepingEnabled_ = true;
+    // The objects that may sleep and the slots of those asleep (tween_sleep.h).
+    std::unique_ptr<TweenSleep> sleep_;
 };
 
 // The world's tween subsystem; throws MissingObjectError when it has none.
 Tweens& tweens(World& world);
-// The current world's.
-Tweens& tweens();
 
 }  // namespace engine

@@ -31,8 +31,6 @@ public:
     glm::vec2 screenSize() const;
     // The canvas's own rectangle, in canvas units.
     Rect rect() const;
-    glm::vec2 toScreen(glm::vec2 canvasPoint) const { return canvasPoint * scaleFactor(); }
-    glm::vec2 toCanvas(glm::vec2 screenPoint) const { return screenPoint / scaleFactor(); }
 
 protected:
     // The UI subsystem keeps a list of canvases (so drawing never searches the world for them).

@@ -178,20 +178,6 @@ TEST(InputLatch, PressAndReleaseInOneFrameAreBothSeen) {
     EXPECT_TRUE(w.input().keyHeld("Left"));
 }
 
-TEST(CurrentWorld, FallsBackToALiveWorldWhenTheCurrentOneGoes) {
-    auto a = std::make_unique<World>();
-    auto b = std::make_unique<World>();
-    EXPECT_EQ(&World::current(), b.get());
-    a.reset();
-    EXPECT_EQ(&World::current(), b.get());
-    auto c = std::make_unique<World>();
-    b->makeCurrent();
-    b.reset();
-    EXPECT_EQ(&World::current(), c.get());
-    c.reset();
-    EXPECT_EQ(World::currentOrNull(), nullptr);
-}
-
 TEST(PoseChanges, EachObjectWhosePoseWasSetIsListedOnceWhileTracking) {
     World w;
     auto& a = w.create("a");

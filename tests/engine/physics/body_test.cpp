@@ -172,7 +172,6 @@ TEST_F(PhysicsTest, WithoutAPhysicsWorldCollidersDoNothing) {
     EXPECT_FALSE(c.registered());
     EXPECT_FALSE(rb.simulated());
     EXPECT_EQ(o.position(), glm::vec3(0.0f));
-    world.makeCurrent();
 }
 
 }  // namespace

@@ -133,6 +133,45 @@ TEST(DesktopInput, KeysAndPadsByName) {
     EXPECT_TRUE(t.in().keyPressed("PadUp"));
 }
 
+// A virtual pad attached before any window opens. A window that ends before reading its
+// events leaves the pad's "added" event queued, so the next window is told twice.
+TEST(DesktopInput, AnAttachedPadIsOpenedOnceAndItsButtonsArriveAsKeys) {
+    // The test's hidden window never has the keyboard focus, without which SDL drops pad events.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Test pad";
+    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* stick = SDL_JoystickOpen(device);  // to press its buttons
+    ASSERT_TRUE(stick) << SDL_GetError();
+    const SDL_JoystickID id = SDL_JoystickInstanceID(stick);
+    { Events unread; }
+    {
+        Events t;
+        t.backend->pumpEvents(t.world);
+        EXPECT_EQ(t.backend->gamepadCount(), 1u);
+        SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+        SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1);
+        t.backend->pumpEvents(t.world);
+        t.step();
+        EXPECT_TRUE(t.in().keyPressed("PadA"));
+        EXPECT_TRUE(t.in().keyPressed("PadLeft"));
+        // Detached: closed, and so no longer counted.
+        SDL_JoystickClose(stick);
+        ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
+        t.backend->pumpEvents(t.world);
+        EXPECT_EQ(t.backend->gamepadCount(), 0u);
+        EXPECT_EQ(SDL_GameControllerFromInstanceID(id), nullptr);
+    }
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
+}
+
 TEST(DesktopInput, FocusCloseAndResize) {
     Events t;
     t.mouse(SDL_MOUSEBUTTONDOWN, 10, 10);

@@ -81,8 +81,8 @@ TEST(Redraw, AFrameDrawnInPartIsTheFrameAWholeRedrawMakes) {
         s.frame();
         EXPECT_EQ(s.renderer().lastOutput(), c.output);
         EXPECT_EQ(s.backend->presentedLastFrame(), c.output != Output::Unchanged);
-        const Renderer::PixelRect r = s.renderer().lastDrawnRect();
-        const bool whole = r == Renderer::PixelRect{0, 0, 540, 960};
+        const PixelRect r = s.renderer().lastDrawnRect();
+        const bool whole = r == PixelRect{0, 0, 540, 960};
         if (c.output != Output::Unchanged) {
             EXPECT_EQ(whole, c.whole) << r.x << "," << r.y << " " << r.width << "x" << r.height;
         }
@@ -93,7 +93,7 @@ TEST(Redraw, AFrameDrawnInPartIsTheFrameAWholeRedrawMakes) {
 
         s.renderer().invalidate();
         s.renderer().render();
-        EXPECT_EQ(s.renderer().lastDrawnRect(), (Renderer::PixelRect{0, 0, 540, 960}));
+        EXPECT_EQ(s.renderer().lastDrawnRect(), (PixelRect{0, 0, 540, 960}));
         EXPECT_EQ(differing(part, s.pixels()), 0);
     }
 }
@@ -122,7 +122,7 @@ TEST(Redraw, SwitchedOffEveryFrameIsDrawnWhole) {
     for (int i = 0; i < 3; ++i) {
         s.frame();
         EXPECT_EQ(s.renderer().lastOutput(), Output::Offscreen);
-        EXPECT_EQ(s.renderer().lastDrawnRect(), (Renderer::PixelRect{0, 0, 540, 960}));
+        EXPECT_EQ(s.renderer().lastDrawnRect(), (PixelRect{0, 0, 540, 960}));
     }
 }
 
@@ -153,7 +153,7 @@ TEST(Redraw, ChangesAreDrawnInPlaceIntoAWindowThatKeepsItsPixels) {
         const Pixels part = windowPixels();
         if (s.renderer().lastOutput() != Output::Unchanged) {
             EXPECT_EQ(s.renderer().lastOutput(), Output::Window);
-            EXPECT_EQ(s.renderer().lastDrawnRect() == (Renderer::PixelRect{0, 0, 540, 960}), step.whole);
+            EXPECT_EQ(s.renderer().lastDrawnRect() == (PixelRect{0, 0, 540, 960}), step.whole);
         }
         s.renderer().invalidate();
         s.renderer().render();
@@ -169,13 +169,13 @@ TEST(Redraw, AnOlderWindowBufferIsGivenTheChangesItMissed) {
         GTEST_SKIP() << "this window system does not keep the window's pixels";
     s.box->setPosition({-0.4f, 0.5f, 4});
     s.frame();
-    const Renderer::PixelRect first = s.renderer().lastDrawnRect();
+    const PixelRect first = s.renderer().lastDrawnRect();
     ASSERT_LT(first.width, 540);
     // As with two buffers taking turns: each frame also redraws what changed in the frame before.
     s.renderer().windowBufferAge = [] { return 2; };
     s.badge->color = {0.9f, 0.1f, 0.1f, 1};
     s.frame();
-    const Renderer::PixelRect both = s.renderer().lastDrawnRect();
+    const PixelRect both = s.renderer().lastDrawnRect();
     EXPECT_LE(both.x, first.x);
     EXPECT_LE(both.y, first.y);
     EXPECT_GE(both.x + both.width, first.x + first.width);

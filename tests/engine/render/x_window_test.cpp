@@ -81,7 +81,7 @@ TEST(XWindow, TheWindowShowsWhatWasDrawnFrameAfterFrame) {
         SCOPED_TRACE(step.name);
         step.apply(s);
         s.frame();
-        const Renderer::PixelRect r = s.renderer().lastDrawnRect();
+        const PixelRect r = s.renderer().lastDrawnRect();
         if (s.renderer().lastOutput() == Renderer::Output::Window && r.width * r.height < 540 * 960) ++partial;
         const Pixels server = serverPixels();
         ASSERT_FALSE(server.rgba.empty()) << "the X server gave no image of the window";

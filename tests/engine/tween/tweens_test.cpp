@@ -227,7 +227,6 @@ TEST_F(TweenTest, ATweenDiesSilentlyWithItsTarget) {
     auto& o2 = w2->create("O");
     auto h2 = t2.moveX(o2, 1.0f, 1.0f);
     delete w2;
-    world.makeCurrent();
     EXPECT_FALSE(h2.isActive());
     h2.kill(true);
 }
