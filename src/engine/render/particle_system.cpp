@@ -9,10 +9,13 @@
 
 namespace engine {
 namespace {
-std::uint32_t g_seedCounter = 1;
-}
+// How many particle systems a world has made (the seed of the next one).
+struct ParticleSeeds {
+    std::uint32_t made = 1;
+};
+}  // namespace
 
-std::uint32_t ParticleSystem::nextSeed() { return 0x9E3779B9u * ++g_seedCounter; }
+void ParticleSystem::onCreated() { rng_.seed(0x9E3779B9u * ++world().serviceOr<ParticleSeeds>().made); }
 
 void ParticleSystem::play() {
     time_ = 0.0f;

@@ -29,7 +29,6 @@ struct Particle {
 
 class ParticleSystem : public Component {
 public:
-    ParticleSystem() : rng_(nextSeed()) {}
 
     // --- emission
     float duration = 1.0f;  // one cycle; bursts are timed within it
@@ -77,12 +76,14 @@ public:
     void simulate(float dt);
 
 protected:
+    // Seeds the system's own generator from its world's count of systems made, so the same
+    // scene draws the same particles whatever other worlds in the process have made.
+    void onCreated() override;
     void onEnabled() override;
     void onDisabled() override;
 
 private:
     friend class RenderWorld;
-    static std::uint32_t nextSeed();
     float uniform(glm::vec2 range);
     void spawn();
     void reserveParticles();
