@@ -35,7 +35,9 @@ nlohmann::json attributeRecords(const UserAttributes& user, const AppAttributes&
 }
 
 HttpRemoteConfig::HttpRemoteConfig(RemoteConfigSettings settings, engine::World* world)
-    : settings_(std::move(settings)), world_(world) {}
+    : settings_(std::move(settings)), world_(world) {
+    if (!settings_.cacheFile.empty()) removeLeftoverTemporaries(settings_.cacheFile);
+}
 
 #ifndef __EMSCRIPTEN__
 namespace {
