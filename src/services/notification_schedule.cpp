@@ -80,6 +80,7 @@ ScheduledNotification notificationFrom(const json& j) {
 
 FileNotificationSchedule::FileNotificationSchedule(std::string path, Now now)
     : path_(std::move(path)), now_(now ? std::move(now) : Now([] { return WallClock::now(); })) {
+    removeLeftoverTemporaries(path_);
     load();
     deliverDue();
 }

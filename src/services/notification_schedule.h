@@ -1,6 +1,7 @@
 #pragma once
 // Local notifications on the desktop: a schedule kept in a JSON file (in the data dir), so
-// what is pending survives a restart. Each change is written at once, atomically. Cancel-all
+// what is pending survives a restart. Each change is written at once, atomically (a killed
+// write's temporary file is removed when the schedule is next opened). Cancel-all
 // empties it. There is no system tray to show a reminder in: when the schedule is opened, every
 // reminder whose time has come is logged ("Reminder due: <title> - <text>"), and a repeating
 // one moves on to its next time after now (a one-off one is dropped).

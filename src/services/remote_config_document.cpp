@@ -1,17 +1,22 @@
 #include "services/remote_config_document.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
+
+#include "engine/core/log.h"
 
 namespace zavtik {
 namespace {
@@ -140,8 +145,53 @@ bool configBool(const nlohmann::json& values, std::string_view key, bool fallbac
     return fallback;
 }
 
+namespace {
+
+constexpr std::string_view kTempMark = ".tmp";  // then the writer's process id
+
+// Whether the process that named a temporary may still be writing it. This process has not
+// written the file yet when its leftovers are looked for.
+bool writerMayRun(long pid) {
+    if (pid == ::getpid()) return false;
+#ifdef __EMSCRIPTEN__
+    return false;  // one game per page
+#else
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#endif
+}
+
+// The writer's process id in `name` when it is `file` + ".tmp" + a process id, else -1.
+long temporaryWriter(std::string_view name, std::string_view file) {
+    if (name.size() <= file.size() + kTempMark.size() || name.substr(0, file.size()) != file ||
+        name.substr(file.size(), kTempMark.size()) != kTempMark)
+        return -1;
+    const std::string_view digits = name.substr(file.size() + kTempMark.size());
+    long pid = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    if (ec != std::errc() || end != digits.data() + digits.size() || pid <= 0 ||
+        pid > std::numeric_limits<pid_t>::max())
+        return -1;
+    return pid;
+}
+
+// The rename itself reaches the disk once the folder's entry is flushed (best effort).
+void syncFolderOf(const std::string& path) {
+#ifndef __EMSCRIPTEN__
+    std::string dir = std::filesystem::path(path).parent_path().string();
+    if (dir.empty()) dir = ".";
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+#else
+    (void)path;
+#endif
+}
+
+}  // namespace
+
 bool writeFileAtomically(const std::string& path, std::string_view contents, std::string* error) {
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
+    const std::string temp = path + std::string(kTempMark) + std::to_string(::getpid());
     auto fail = [&](const char* step) {
         if (error) *error = std::string(step) + " " + temp + ": " + std::strerror(errno);
         return false;
@@ -173,11 +223,34 @@ bool writeFileAtomically(const std::string& path, std::string_view contents, std
         ::unlink(temp.c_str());
         return false;
     }
+    syncFolderOf(path);
 #ifdef __EMSCRIPTEN__
     // The browser's files live in the page's memory until it copies them to IndexedDB.
     EM_ASM({ if (Module.zvPersist) Module.zvPersist(); });
 #endif
     return true;
+}
+
+int removeLeftoverTemporaries(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path file(path);
+    const std::string name = file.filename().string();
+    const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    std::error_code ec;
+    fs::directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec);
+    int removed = 0;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const long pid = temporaryWriter(it->path().filename().string(), name);
+        if (pid < 0 || writerMayRun(pid)) continue;
+        std::error_code kind;
+        if (!it->is_regular_file(kind) || it->is_symlink(kind)) continue;  // only what a write leaves
+        std::error_code gone;
+        if (fs::remove(it->path(), gone)) {
+            ++removed;
+            engine::logInfo("Removed the temporary file of an interrupted write: " + it->path().string());
+        }
+    }
+    return removed;
 }
 
 std::optional<std::string> readBoundedFile(const std::string& path, std::size_t maxBytes, bool* tooLarge) {

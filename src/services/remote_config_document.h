@@ -50,6 +50,11 @@ bool configBool(const nlohmann::json& values, std::string_view key, bool fallbac
 // The write goes to a temporary file beside `path`, is flushed to disk and renamed over it, so
 // a reader sees the old file or the new one, never half of one. False (and `error` set) on failure.
 bool writeFileAtomically(const std::string& path, std::string_view contents, std::string* error = nullptr);
+// A write killed between its start and its rename leaves its temporary file behind: removes
+// those of `path` (named as writeFileAtomically names them, in the same folder) whose writer
+// has ended, each with a log line. Call it before this process first writes `path`. Returns
+// how many it removed.
+int removeLeftoverTemporaries(const std::string& path);
 std::optional<std::string> readWholeFile(const std::string& path);
 // The file when it can be read and holds at most maxBytes; its size is looked at first, so a
 // huge file is never read in.

@@ -13,6 +13,7 @@
 #include <regex>
 
 #include "core/wall_clock.h"
+#include "engine/data/json_reader.h"
 #include "services/remote_config_document.h"
 
 namespace zavtik {
@@ -34,7 +35,9 @@ nlohmann::json attributeRecords(const UserAttributes& user, const AppAttributes&
 }
 
 HttpRemoteConfig::HttpRemoteConfig(RemoteConfigSettings settings, engine::World* world)
-    : settings_(std::move(settings)), world_(world) {}
+    : settings_(std::move(settings)), world_(world) {
+    if (!settings_.cacheFile.empty()) removeLeftoverTemporaries(settings_.cacheFile);
+}
 
 #ifndef __EMSCRIPTEN__
 namespace {
@@ -299,8 +302,14 @@ engine::AnswerTape* HttpRemoteConfig::tape() const {
 std::vector<HttpRemoteConfig::Outcome> HttpRemoteConfig::takeDone(engine::AnswerTape* t) {
     std::vector<Outcome> done;
     if (!t || !t->replaying()) {
-        std::lock_guard lock(inboxMutex_);
-        done.swap(inbox_);
+        {
+            std::lock_guard lock(inboxMutex_);
+            done.swap(inbox_);
+        }
+        // The lines quote what the server sent (a parse error quotes its last bytes): only
+        // valid UTF-8 goes on to the log and the tape.
+        for (Outcome& out : done)
+            for (auto& note : out.notes) note.second = engine::data::validUtf8(note.second);
         return done;
     }
     for (const std::string& line : t->due("remote-config")) {
@@ -323,8 +332,8 @@ void HttpRemoteConfig::noteOnTape(engine::AnswerTape& t, const std::vector<Outco
     for (const Outcome& out : done) {
         nlohmann::json notes = nlohmann::json::array();
         for (auto& [level, text] : out.notes) notes.push_back({static_cast<int>(level), text});
-        t.note("remote-config",
-               nlohmann::json{{"origin", static_cast<int>(out.origin)}, {"values", out.values}, {"notes", notes}}.dump());
+        const nlohmann::json answer{{"origin", static_cast<int>(out.origin)}, {"values", out.values}, {"notes", notes}};
+        t.note("remote-config", answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     }
 }
 

@@ -10,7 +10,9 @@
 // timeout): a server that stalls or trickles is cut off when it passes, and the answer is
 // bounded while it is read (headers by size and lines, the body by size; a longer one is
 // dropped unread). The destructor cancels a fetch in flight at once and joins the worker. A
-// cache file that cannot be read as a configuration is moved aside under a dated name.
+// cache file that cannot be read as a configuration is moved aside under a dated name. The
+// cache is written whole or not at all (removeLeftoverTemporaries: what a killed write left
+// behind is removed when the next client is made).
 // The outcome waits in a queue until the main thread's Update(), where the values change and
 // FetchCompleted is raised. The worker never touches the values the game reads.
 // While the world's answer tape records, Update() notes each outcome; while it replays, the

@@ -2,7 +2,8 @@
 // An obstacle anchor inside a piece or level template. At its first frame it loads the
 // obstacle asset of its platform type ("Obstacle\Type_1" / "Obstacle\Type_2"), picks a group
 // and then an obstacle of that group at random (every group equally likely), creates it as
-// its child and clears coins within 3 of the world origin.
+// its child and clears coins within 3 of the world origin. A missing or wrong asset is one
+// error line naming the anchor and the file, and the anchor stays empty.
 #include "core/types.h"
 #include "engine/core/world.h"
 
@@ -16,6 +17,9 @@ public:
 
 protected:
     void onFirstFrame() override;
+
+private:
+    void placeObstacle();  // throws DataError
 };
 
 }  // namespace zavtik

@@ -133,7 +133,10 @@ TEST_F(DamagedData, EachDamagedFileIsNamedWithItsFieldAndTheRunStillPlays) {
         auto errs = errors(r);
         EXPECT_TRUE(std::any_of(errs.begin(), errs.end(), [&](const std::string& l) { return l.find(want) != std::string::npos; }))
             << "wanted " << want << " in\n" << r.out.substr(0, 3000);
-        for (const auto& l : errs) EXPECT_LT(l.size(), 400u) << l.substr(0, 400);
+        for (const auto& l : errs) {
+            EXPECT_LT(l.size(), 400u) << l.substr(0, 400);
+            EXPECT_EQ(l.find("N6zavtik"), std::string::npos) << "a C++ type name: " << l.substr(0, 400);
+        }
     }
 }
 

@@ -93,6 +93,30 @@ TEST_F(Cli, AWindowedSessionReplaysHeadlessWithItsFrameTimes) {
     EXPECT_EQ(savedValues(dir_ / "a"), savedValues(dir_ / "b"));
 }
 
+// A recording with more ad network events than its replay asks the networks for (edited, or
+// from another build): the replay notes each surplus and goes on at once, never waiting for
+// events no request will bring. (Off until the ad server's replay waits only while one of its
+// requests is in flight; the lead applies that change with the ad server's rework.)
+TEST_F(Cli, DISABLED_ARecordingsSurplusAdEventsAreSkippedWithoutWaiting) {
+    fs::path rec = dir_ / "rec.txt";
+    Result a = run("--headless --frames 200 --record '" + rec.string() + "' --data-dir '" + (dir_ / "a").string() + "'");
+    ASSERT_EQ(a.code, 0) << a.err;
+    std::string recorded = slurp(rec);
+    const auto end = recorded.find("199 dump\n");
+    ASSERT_NE(end, std::string::npos) << recorded;
+    // The home screen asks the Fb network for nothing.
+    recorded.insert(end, "100 answer ads/Fb\n150 answer ads/Fb\n150 answer ads/Fb\n");
+    auto edited = write("edited.txt", recorded);
+    Result b = run("--headless --script '" + edited.string() + "' --data-dir '" + (dir_ / "b").string() + "'");
+    ASSERT_EQ(b.code, 0) << b.err;
+    EXPECT_NE(b.out.find("Ad sandbox Fb: the recording has 1 more event than this session asked the network for"),
+              std::string::npos);
+    EXPECT_NE(b.out.find("Ad sandbox Fb: the recording has 2 more events than this session asked the network for"),
+              std::string::npos);
+    EXPECT_EQ(b.out.find("than the network sent"), std::string::npos) << "a replay waited for events";
+    EXPECT_EQ(dumpsOf(a).at(0), dumpsOf(b).at(0));
+}
+
 TEST_F(Cli, AClickOnAButtonIsRecordedAsItsStrokeWithTheButtonsName) {
     // The home screen's shop control sits at (90, 90) on a 540 x 960 screen.
     fs::path rec = dir_ / "rec.txt";

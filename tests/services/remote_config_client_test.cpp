@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "remote_config_fixture.h"
+#include "services/notification_schedule.h"
 #include "services/remote_config_document.h"
 #include "services/remote_config_http.h"
 #include "services/remote_config_server.h"
@@ -279,6 +282,48 @@ TEST(RemoteConfigServer, ServesAnyJsonObjectAsWrittenAndRefusesTheRest) {
     EXPECT_EQ(bad->status, 500);
     EXPECT_TRUE(cap.contains("not a JSON object"));
     EXPECT_EQ(server.requests(), 2);
+}
+
+}  // namespace zavtik
+
+namespace zavtik {
+
+// A write killed before its rename leaves "<file>.tmp<pid>" beside the file: the next start
+// removes the ones of its own files whose writer has ended, and nothing else.
+TEST(RemoteConfigClient, TheNextStartRemovesWhatAKilledWriteLeftBehind) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const std::string dead = std::to_string(child), alive = std::to_string(::getppid());
+    const std::string cache = kRemoteConfigCacheName, schedule = kNotificationScheduleName;
+    TempDir dir;
+    const std::vector<std::string> leftovers = {cache + ".tmp" + dead, schedule + ".tmp" + dead,
+                                                cache + ".tmp" + std::to_string(::getpid())};
+    const std::vector<std::string> kept = {
+        cache + ".tmp" + alive,    // its writer may still be at it
+        cache + ".tmpx1", cache + ".tmp", cache + ".tmp-1", cache + ".tmp99999999999999",
+        "settings.db.tmp" + dead,  // not a file of these services
+        "remote_config_cache.tmp" + dead,
+    };
+    for (const auto& name : leftovers) dir.write(name.c_str(), "{\"ADS_Source\": ");
+    for (const auto& name : kept) dir.write(name.c_str(), "{}");
+    fs::create_directory(dir.path / (schedule + ".tmp1" + dead));  // only files are removed
+    engine::LogCapture cap;
+    HttpRemoteConfig client(settingsFor("http://127.0.0.1:1/config", dir));
+    FileNotificationSchedule notifications(dir.file(kNotificationScheduleName));
+    for (const auto& name : leftovers) EXPECT_FALSE(fs::exists(dir.path / name)) << name;
+    for (const auto& name : kept) EXPECT_TRUE(fs::exists(dir.path / name)) << name;
+    EXPECT_TRUE(fs::is_directory(dir.path / (schedule + ".tmp1" + dead)));
+    EXPECT_TRUE(cap.contains("Removed the temporary file of an interrupted write: " + (dir.path / leftovers[0]).string()));
+
+    // A write that cannot be renamed into place leaves neither its temporary nor a changed file.
+    fs::create_directories(dir.path / "busy" / "inside");
+    std::string problem;
+    EXPECT_FALSE(writeFileAtomically(dir.file("busy"), "{}", &problem));
+    EXPECT_NE(problem.find("cannot rename"), std::string::npos) << problem;
+    EXPECT_FALSE(fs::exists(dir.path / ("busy.tmp" + std::to_string(::getpid()))));
+    EXPECT_TRUE(fs::is_directory(dir.path / "busy" / "inside"));
 }
 
 }  // namespace zavtik

@@ -183,6 +183,10 @@ TEST_F(Anchors, AMissingOrBadAssetIsReportedAndOnlyThatAnchorStaysEmpty) {
         auto& good = anchor(zavtik::PlatformType::Type_2);
         frames(1);
         EXPECT_TRUE(cap.contains(c.problem));
+        // One line for the designer: the anchor and the file's problem, no C++ type name.
+        ASSERT_EQ(cap.lines().size(), 1u);
+        EXPECT_EQ(cap.lines()[0].text.rfind("Obstacle anchor 'anchor' left empty: ", 0), 0u) << cap.lines()[0].text;
+        EXPECT_FALSE(cap.contains("Genreater")) << cap.lines()[0].text;
         EXPECT_EQ(bad.childCount(), 0u);
         EXPECT_EQ(good.childCount(), 1u);
         world.destroyNow(bad);

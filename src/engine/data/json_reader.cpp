@@ -1,5 +1,7 @@
 #include "engine/data/json_reader.h"
 
+#include <algorithm>
+
 namespace engine::data {
 
 int jsonNestingDepth(std::string_view text, int stopAbove) {
@@ -42,12 +44,83 @@ nlohmann::json parseJson(std::string_view text, std::string_view what, const Jso
     }
 }
 
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// The well-formed character at `at` (its length), or 0 with `bad` set to the length of the
+// maximal ill-formed part there: the longest start of a well-formed sequence, at least 1.
+std::size_t charAt(std::string_view s, std::size_t at, std::size_t& bad) {
+    const auto b0 = static_cast<unsigned char>(s[at]);
+    if (b0 < 0x80) return 1;
+    // How many continuation bytes follow, and the range of the first (the later ones are 80..BF):
+    // the narrower ranges rule out overlong forms, surrogates and anything above U+10FFFF.
+    struct Lead {
+        unsigned char from, to;
+        std::size_t need;
+        unsigned char lo, hi;
+    };
+    static constexpr Lead kLeads[] = {
+        {0xC2, 0xDF, 1, 0x80, 0xBF}, {0xE0, 0xE0, 2, 0xA0, 0xBF}, {0xE1, 0xEC, 2, 0x80, 0xBF},
+        {0xED, 0xED, 2, 0x80, 0x9F}, {0xEE, 0xEF, 2, 0x80, 0xBF}, {0xF0, 0xF0, 3, 0x90, 0xBF},
+        {0xF1, 0xF3, 3, 0x80, 0xBF}, {0xF4, 0xF4, 3, 0x80, 0x8F},
+    };
+    const Lead* lead = nullptr;
+    for (const Lead& l : kLeads)
+        if (b0 >= l.from && b0 <= l.to) lead = &l;
+    if (!lead) {
+        bad = 1;
+        return 0;
+    }
+    const std::size_t need = lead->need;
+    for (std::size_t j = 1; j <= need; ++j) {
+        if (at + j >= s.size()) {
+            bad = j;
+            return 0;
+        }
+        const auto c = static_cast<unsigned char>(s[at + j]);
+        if (c < (j == 1 ? lead->lo : 0x80) || c > (j == 1 ? lead->hi : 0xBF)) {
+            bad = j;
+            return 0;
+        }
+    }
+    return need + 1;
+}
+
+// Appends `text` as valid UTF-8 to `out` while `out` stays within `maxBytes`; false when
+// something had to be left out.
+bool appendValid(std::string_view text, std::size_t maxBytes, std::string& out) {
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t bad = 0;
+        const std::size_t n = charAt(text, i, bad);
+        const std::string_view piece = n ? text.substr(i, n) : kReplacement;
+        if (out.size() + piece.size() > maxBytes) return false;
+        out += piece;
+        i += n ? n : bad;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::size_t utf8CharLength(std::string_view text, std::size_t at) {
+    if (at >= text.size()) return 0;
+    std::size_t bad = 0;
+    return charAt(text, at, bad);
+}
+
+std::string validUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    appendValid(text, std::string::npos, out);
+    return out;
+}
+
 std::string cutText(std::string_view text, std::size_t maxChars) {
-    if (text.size() <= maxChars) return std::string(text);
-    std::size_t n = maxChars;
-    // Do not split a UTF-8 sequence: back up to the start of the character.
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    return std::string(text.substr(0, n)) + "...";
+    std::string out;
+    out.reserve(std::min(text.size(), maxChars) + 3);
+    if (!appendValid(text, maxChars, out)) out += "...";
+    return out;
 }
 
 namespace {

@@ -30,7 +30,19 @@ nlohmann::json parseJson(std::string_view text, std::string_view what, const Jso
 // soon as it passes `stopAbove` (so a deep text costs no more than reading it once).
 int jsonNestingDepth(std::string_view text, int stopAbove);
 
-// `text` cut to at most `maxChars` characters, with "..." when something was left out.
+// Texts from outside (a server's answer, a file) may hold bytes that are not UTF-8; every
+// text the game logs, dumps or records is UTF-8.
+//
+// The length of the well-formed UTF-8 character starting at `at` (1 to 4), or 0 when the
+// bytes there are not one (a stray continuation byte, an overlong form, a surrogate, a
+// sequence cut short, a byte that never appears in UTF-8).
+std::size_t utf8CharLength(std::string_view text, std::size_t at);
+
+// `text` with each ill-formed part replaced by U+FFFD (one for each maximal ill-formed part).
+std::string validUtf8(std::string_view text);
+
+// `text` as valid UTF-8 (as validUtf8) cut to at most `maxChars` bytes, never inside a
+// character, with "..." when something was left out.
 std::string cutText(std::string_view text, std::size_t maxChars = 60);
 
 // A value as it would appear in the file, cut to at most `maxChars` characters. Never writes

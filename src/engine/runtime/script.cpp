@@ -97,27 +97,42 @@ std::optional<std::uint64_t> Script::seed() const {
 }
 
 std::string encodeScriptText(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '%': out += "%25"; break;
-            case '#': out += "%23"; break;
-            case '\r': out += "%0D"; break;
-            case '\n': out += "%0A"; break;
-            default: out += c;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t n = c < 0x80 ? 1 : data::utf8CharLength(text, i);
+        if (n > 1) {  // a whole character beyond ASCII: as it is
+            out.append(text.substr(i, n));
+            i += n;
+            continue;
         }
+        // A byte that is no part of a character is written as its code, so the file stays
+        // UTF-8 text and the answer reads back byte for byte.
+        if (c == '%' || c == '#' || c == '\r' || c == '\n' || n == 0) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else {
+            out += static_cast<char>(c);
+        }
+        ++i;
     }
     return out;
 }
 
 std::string decodeScriptText(std::string_view text) {
+    auto digit = [](char h) { return h >= '0' && h <= '9' ? h - '0' : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1; };
     std::string out;
+    out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size()) {
-            std::string_view code = text.substr(i + 1, 2);
-            char c = code == "25" ? '%' : code == "23" ? '#' : code == "0D" ? '\r' : code == "0A" ? '\n' : 0;
-            if (c) {
-                out += c;
+            const int hi = digit(text[i + 1]), lo = digit(text[i + 2]);
+            const int c = hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
+            // Only the codes the encoder writes; any other '%' is itself.
+            if (c == '%' || c == '#' || c == '\r' || c == '\n' || c >= 0x80) {
+                out += static_cast<char>(c);
                 i += 2;
                 continue;
             }

@@ -51,7 +51,8 @@ struct Script {
     std::optional<std::uint64_t> seed() const;  // the first `seed` line
 };
 
-// Answer payloads are one line: '%', '#', CR and LF are written as %25, %23, %0D, %0A.
+// Answer payloads are one line of UTF-8 text: '%', '#', CR and LF are written as %25, %23,
+// %0D, %0A, and a byte that is no part of a UTF-8 character as %XX (its code, 80 to FF).
 std::string encodeScriptText(std::string_view text);
 std::string decodeScriptText(std::string_view text);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/data/json_reader.h"
 #include "engine/runtime/script.h"
 
 namespace {
@@ -39,10 +40,14 @@ TEST(RecordingScript, AnOldScriptIsNoRecordingAndHasNoSeed) {
 }
 
 TEST(RecordingScript, AnswerTextSurvivesTheLineFormat) {
-    for (std::string text : {"", "plain", "# at start", "a # b", "100%", "%23 literally", "two\nlines\r\n", "%%##%"}) {
+    // Bytes that are not UTF-8 (a server's bad answer) are kept too, and the file stays UTF-8.
+    for (std::string text : {"", "plain", "# at start", "a # b", "100%", "%23 literally", "two\nlines\r\n", "%%##%",
+                             "caf\xc3\xa9 \xe2\x82\xac", "bad \xff\xfe bytes", "cut \xe2\x82", "%FF and %41 as typed",
+                             "\xc3\xa9\xc3"}) {
         std::string encoded = engine::encodeScriptText(text);
         EXPECT_EQ(encoded.find('#'), std::string::npos) << text;
         EXPECT_EQ(encoded.find('\n'), std::string::npos) << text;
+        EXPECT_EQ(engine::data::validUtf8(encoded), encoded);
         EXPECT_EQ(engine::decodeScriptText(encoded), text) << encoded;
         if (!text.empty() && text.back() != '\n') {
             auto s = engine::parseScript("0 answer c " + encoded + "\n", "t.txt");
