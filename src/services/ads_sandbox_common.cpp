@@ -210,8 +210,11 @@ void Server::request(const LifeRef& life, std::function<void(LoadOutcome)> answe
 }
 
 void Server::toMain(const LifeRef& life, std::function<void()> fn) {
-    std::lock_guard lock(mutex_);
-    mainQueue_.push_back({life, std::move(fn)});
+    {
+        std::lock_guard lock(mutex_);
+        mainQueue_.push_back({life, std::move(fn)});
+    }
+    changed_.notify_all();
 }
 
 void Server::toMainBehindWorker(const LifeRef& life, std::function<void()> fn) {
@@ -266,22 +269,28 @@ std::size_t Server::dispatch(engine::AnswerTape* tape) {
 }
 
 // A replay hands over as many events as the recorded session took in this frame, waiting
-// for the network's thread to queue them (bounded: a hand-edited recording may ask for more).
+// for the network's thread to queue them while it still has a request in flight (bounded: a
+// hand-edited recording may ask for more). With nothing in flight no event can come: the
+// recording holds more than this session asked the network for, and nothing is waited for.
 void Server::takeRecorded(std::vector<MainItem>& items, std::size_t count) {
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (items.size() < count) {
-        {
-            std::lock_guard lock(mutex_);
-            std::size_t n = std::min(count - items.size(), mainQueue_.size());
-            for (std::size_t i = 0; i < n; ++i) items.push_back(std::move(mainQueue_[i]));
-            mainQueue_.erase(mainQueue_.begin(), mainQueue_.begin() + static_cast<std::ptrdiff_t>(n));
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        const std::size_t n = std::min(count - items.size(), mainQueue_.size());
+        for (std::size_t i = 0; i < n; ++i) items.push_back(std::move(mainQueue_[i]));
+        mainQueue_.erase(mainQueue_.begin(), mainQueue_.begin() + static_cast<std::ptrdiff_t>(n));
+        if (items.size() >= count) return;
+        if (jobs_.empty() && !busy_) {
+            const std::size_t surplus = count - items.size();
+            engine::logError("Ad sandbox " + network_ + ": the recording has " + std::to_string(surplus) +
+                             (surplus == 1 ? " more event" : " more events") + " than this session asked the network for");
+            return;
         }
-        if (items.size() >= count) break;
-        if (std::chrono::steady_clock::now() > giveUp) {
-            engine::logError("Ad sandbox " + network_ + ": the recording has more events than the network sent");
-            break;
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            engine::logError("Ad sandbox " + network_ + ": the recording has more events than the network sent within 5 s");
+            return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        changed_.wait_until(lock, giveUp);
     }
 }
 
@@ -366,6 +375,7 @@ void Server::run() {
         lock.lock();
         busy_ = false;
         if (jobs_.empty()) idle_.notify_all();
+        changed_.notify_all();
     }
 }
 

@@ -173,6 +173,7 @@ private:
     mutable std::mutex mutex_;  // jobs, main queue, config, flags, the manual clock
     std::condition_variable wake_;
     std::condition_variable idle_;  // idle, or waiting for a later job
+    std::condition_variable changed_;  // an event queued for the main thread, or a job done
     NetworkConfig config_;
     Clock clock_;
     TimePoint manualNow_{};

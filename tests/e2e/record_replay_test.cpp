@@ -97,7 +97,7 @@ TEST_F(Cli, AWindowedSessionReplaysHeadlessWithItsFrameTimes) {
 // from another build): the replay notes each surplus and goes on at once, never waiting for
 // events no request will bring. (Off until the ad server's replay waits only while one of its
 // requests is in flight; the lead applies that change with the ad server's rework.)
-TEST_F(Cli, DISABLED_ARecordingsSurplusAdEventsAreSkippedWithoutWaiting) {
+TEST_F(Cli, ARecordingsSurplusAdEventsAreSkippedWithoutWaiting) {
     fs::path rec = dir_ / "rec.txt";
     Result a = run("--headless --frames 200 --record '" + rec.string() + "' --data-dir '" + (dir_ / "a").string() + "'");
     ASSERT_EQ(a.code, 0) << a.err;
