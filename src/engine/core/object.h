@@ -9,6 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/core/type_name.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 
@@ -142,7 +143,7 @@ public:
     template <class T>
     T& require() const {
         if (auto* t = get<T>()) return *t;
-        throw MissingObjectError("'" + name_ + "' has no component " + typeid(T).name());
+        throw MissingObjectError("'" + name_ + "' has no component " + readableTypeName(typeid(T)));
     }
     // This object first, then descendants depth first.
     template <class T>

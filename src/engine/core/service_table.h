@@ -7,9 +7,6 @@
 //
 // Nothing here is process-wide: two worlds in one process have two tables and share nothing.
 // Main thread only.
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,6 +15,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "engine/core/type_name.h"
 
 namespace engine {
 
@@ -38,7 +37,7 @@ public:
     // swapping the haptics for a recording one); returns the new one.
     template <class T>
     T& provide(std::unique_ptr<T> service) {
-        if (!service) throw std::invalid_argument("provide: an empty " + readableName(typeid(T)));
+        if (!service) throw std::invalid_argument("provide: an empty " + readableTypeName(typeid(T)));
         withdrawEntry(typeid(T));
         T& ref = *service;
         T* raw = service.get();
@@ -70,7 +69,7 @@ public:
     template <class T>
     T& get() const {
         if (T* t = find<T>()) return *t;
-        throw MissingServiceError("no " + readableName(typeid(T)) + " service in this world");
+        throw MissingServiceError("no " + readableTypeName(typeid(T)) + " service in this world");
     }
     // The T provided, or a new Fallback (made with `args`) provided now and kept from then on:
     // for services with a do-nothing stand-in, and for slots made on first use.
@@ -109,15 +108,6 @@ public:
         index_.clear();
     }
     std::size_t size() const { return entries_.size(); }
-
-    // "engine::SettingsStore" rather than the compiler's mangled name.
-    static std::string readableName(const std::type_info& type) {
-        int status = 0;
-        char* plain = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-        std::string out = status == 0 && plain ? plain : type.name();
-        std::free(plain);
-        return out;
-    }
 
 private:
     struct Entry {

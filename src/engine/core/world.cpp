@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "engine/core/log.h"
+#include "engine/core/type_name.h"
 
 namespace engine {
 
@@ -49,8 +50,7 @@ World::~World() {
 
 void World::reportError(Component& c, const char* what, const std::exception_ptr& e) {
     std::string where = std::string(what) + " of ";
-    const char* type = typeid(c).name();
-    where += type;
+    where += readableTypeName(typeid(c));
     where += " on '" + (c.object_ ? c.object_->path() : std::string("?")) + "'";
     reportCallbackError(where, e);
 }
