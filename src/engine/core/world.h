@@ -205,6 +205,8 @@ public:
     // have moved while it slept.
     void trackMovesForRender(bool on);
     void takeMovesForRender(std::vector<Handle<SceneObject>>& out);
+    // How many objects that list holds now (its dead entries go when their memory does).
+    std::size_t movesForRenderListed() const { return renderMoves_.objects.size(); }
 
     // Runs fn; an exception is logged at error level with the component's object name.
     template <class F>
@@ -253,6 +255,7 @@ private:
         }
         void track(bool turnOn);
         void take(std::vector<Handle<SceneObject>>& out);
+        void dropDead() { std::erase_if(objects, [](const Handle<SceneObject>& h) { return !h.alive(); }); }
     };
     void notePoseChanged(SceneObject& o) { poseChanges_.note(o); }
     void noteMovedForRender(SceneObject& o) { renderMoves_.note(o); }

@@ -89,6 +89,12 @@ void World::runDeferredDestroys() {
 }
 
 void World::collectGarbage() {
+    // Objects that die while listed as moved leave an empty handle behind; a list nobody takes
+    // in this frame (the render world's, in a run that draws nothing) would keep them for good.
+    if (!graveyard_.empty()) {
+        poseChanges_.dropDead();
+        renderMoves_.dropDead();
+    }
     graveyard_.clear();
     componentGraveyard_.clear();
     for (ListKind k : {kAll, kFrame, kLate}) listCompact(k);

@@ -46,3 +46,22 @@ TEST(WorldMatrixCache, EveryChangeAboveOrAtAnObjectShowsInItsNextRead) {
 }
 
 }  // namespace
+
+// A run that never draws never takes the render world's list of moves: objects that moved and
+// died must not pile up in it, scene after scene (headless memory stays flat over restarts).
+TEST(MovesForRender, ObjectsThatDieWhileListedLeaveTheListWithTheirMemory) {
+    engine::World w;
+    w.trackMovesForRender(true);
+    auto& keeper = w.create("keeper");
+    for (int round = 0; round < 500; ++round) {
+        for (int i = 0; i < 4; ++i) w.create("mover", &keeper).setPosition({float(i), 0, float(round)});
+        keeper.setPosition({0, 0, float(round)});
+        w.frame(1 / 60.0f);
+        for (auto* c : std::vector<engine::SceneObject*>(keeper.children().begin(), keeper.children().end())) w.destroy(*c);
+        w.frame(1 / 60.0f);
+    }
+    EXPECT_LE(w.movesForRenderListed(), 1u);  // the keeper, still alive and moved
+    std::vector<engine::Handle<engine::SceneObject>> taken;
+    w.takeMovesForRender(taken);
+    EXPECT_EQ(taken.size(), 1u);
+}
