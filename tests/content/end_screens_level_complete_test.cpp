@@ -43,6 +43,16 @@ void settingsWithNoSource(GameFixture& g) {
     zavtik::ADSManager::I(*g.world)->SetCurentADSource(zavtik::ADSource::None, false, zavtik::FirstADShow::Fb);
 }
 
+// Characters 1 to 3 locked, character 2 on offer at 80 %: a level complete finishes the offer.
+void reachTheOffer(GameFixture& g) {
+    for (int n = 0; n < 10; ++n) g.store->setInt("Item" + std::to_string(n), n == 0 || n > 3 ? 1 : 0);
+    g.store->setInt("CurentPlayerIndex", 2);
+    g.store->setInt("CurentOpenPercentage", 80);
+    g.launch();
+    complete(g, 0);
+    g.frames(25);
+}
+
 }  // namespace
 
 // The whole payout is in the store the moment the panel shows; the coin text counts up to it,
@@ -122,12 +132,7 @@ TEST(LevelComplete, ProgressGrowsTwentyPointsAPointPerFrameThenShowsTheWayOn) {
 TEST(LevelComplete, AtHundredTheOfferShowsAndLeavingItMovesOnToTheNextCharacter) {
     engine::LogCapture cap;
     GameFixture g(false);
-    for (int n = 0; n < 10; ++n) g.store->setInt("Item" + std::to_string(n), n == 0 || n > 3 ? 1 : 0);
-    g.store->setInt("CurentPlayerIndex", 2);
-    g.store->setInt("CurentOpenPercentage", 80);
-    g.launch();
-    complete(g, 0);
-    g.frames(25);
+    reachTheOffer(g);
     EXPECT_TRUE(g.obj("getPlayerButtons").activeSelf());
     EXPECT_FALSE(g.obj("nextLevelButtons").activeSelf());
     EXPECT_EQ(cap.count(engine::LogLevel::Error, "OPEN"), 1);
@@ -146,12 +151,7 @@ TEST(LevelComplete, AtHundredTheOfferShowsAndLeavingItMovesOnToTheNextCharacter)
 // complete offers the same character at once, and the reward settles it in one write.
 TEST(LevelComplete, AFinishedOfferOutlivesASessionThatEndsBeforeTheReward) {
     GameFixture g(false);
-    for (int n = 0; n < 10; ++n) g.store->setInt("Item" + std::to_string(n), n == 0 || n > 3 ? 1 : 0);
-    g.store->setInt("CurentPlayerIndex", 2);
-    g.store->setInt("CurentOpenPercentage", 80);
-    g.launch();
-    complete(g, 0);
-    g.frames(25);
+    reachTheOffer(g);
     settingsWithNoSource(g);
     ASSERT_TRUE(g.click("GetPlayerButton"));  // the video plays; the session ends before its reward
     g.frames(5);

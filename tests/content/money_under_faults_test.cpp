@@ -22,6 +22,7 @@
 
 #include "ads/ads_manager.h"
 #include "game_fixture.h"
+#include "shell/message.h"
 #include "shell/save_watch.h"
 #include "shell/ui_manager.h"
 #include "support/fault_vfs.h"
@@ -262,6 +263,46 @@ TEST_F(MoneyUnderFaults, OneFailedWriteAtAnyPointIsWrittenAgainAndTheSessionEnds
             EXPECT_EQ(stateOf(dir / "settings.db"), final_);
             fs::remove_all(dir);
         });
+}
+
+}  // namespace
+
+namespace {
+
+// The player is told once, with a toast, when progress stops being saved; the store is given its
+// chance to write every frame, and once it can again, the toast comes back only for a new stop.
+TEST(SavingToast, ShowsOnceWhenProgressIsNotBeingSavedAndAgainOnlyAfterItCameBack) {
+    const fs::path dir = fs::temp_directory_path() / ("zv_toast_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    FaultVfs::install();
+    {
+        test::GameFixture g(false);
+        g.store = engine::SettingsStore::open(dir);
+        g.launch();
+        g.world->addSubsystem<zavtik::SaveWatch>(*g.world);
+        auto& toast = *g.world->findComponent<zavtik::Message>();
+        g.frames(2);
+        EXPECT_FALSE(toast.messageBox->activeSelf());
+        for (int stop = 0; stop < 2; ++stop) {
+            SCOPED_TRACE(stop);
+            FaultPlan& plan = FaultVfs::reset(dir);
+            plan.failAtOp = 1;
+            plan.failOps = 1'000'000;
+            UIManager::I(*g.world)->AddCoins(29);  // granted, shown, not saved
+            g.frames(1);
+            EXPECT_TRUE(toast.messageBox->activeSelf());
+            EXPECT_EQ(g.get<engine::Text>("messageText").text, zavtik::SaveWatch::kNotSavedToast);
+            g.seconds(3);
+            EXPECT_FALSE(toast.messageBox->activeSelf()) << "shown again while nothing changed";
+            EXPECT_EQ(UIManager::I(*g.world)->Coin(), 29 * (stop + 1));
+            FaultVfs::plan() = {};  // the disk takes writes again: within a second they are written
+            g.frames(engine::SettingsStore::kFlushesBetweenRetries + 1);
+            EXPECT_TRUE(g.store->saving());
+            EXPECT_FALSE(toast.messageBox->activeSelf());
+        }
+    }
+    EXPECT_EQ(engine::SettingsStore::open(dir)->getInt("Coin", 0), 58);
+    fs::remove_all(dir);
 }
 
 }  // namespace
