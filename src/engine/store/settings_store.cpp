@@ -121,8 +121,6 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const fs::path& dir) {
         }
     }
 
-    // The file reads but does not take a write, or no file can be made here: its values, held in
-    // memory, go into a fresh file as soon as one can be made (now, or at a later flush()).
     if (!existed) {  // what a failed attempt at a new, empty store left: nothing of the player's
         for (const char* j : {"", "-wal", "-shm", "-journal"}) fs::remove(file.string() + j, ec);
     }
@@ -137,20 +135,22 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const fs::path& dir) {
             return unreadable(f);
         }
     }
-    const std::string found = existed ? name + " cannot be written (" + unwritable + ")"
-                                      : name + " cannot be created (" + unwritable + ")";
-    auto store = make(values, Backing::Held, {});
+    return openHeld(make(values, Backing::Held, {}),
+                    existed ? name + " cannot be written (" + unwritable + "); its " + std::to_string(count) + " values"
+                            : name + " cannot be created (" + unwritable + "); the defaults");
+}
+
+// The file reads but does not take a write, or no file can be made here: the values, held in
+// memory, go into a fresh file as soon as one can be made (now, or at a later flush()).
+std::unique_ptr<SettingsStore> SettingsStore::openHeld(std::unique_ptr<SettingsStore> store, const std::string& what) {
+    std::string why;
     fs::path kept;
-    try {
-        store->adopt(sf::carry(values, file, &kept));
-        persist();
-        logError(found + "; its " + std::to_string(count) + " values were carried into a fresh store" +
+    if (store->carryToDisk(&why, &kept))
+        logError(what + " were carried into a fresh store" +
                  (kept.empty() ? std::string() : " and the original is kept as " + kept.string()));
-    } catch (const sf::Failure& f) {
-        logError(found + (existed ? "; playing on the " + std::to_string(count) + " values it holds, in memory"
-                                  : std::string("; playing from the defaults, in memory")) +
-                 "; progress is not being saved until a store can be written there (" + f.why + ")");
-    }
+    else
+        logError(what + " are played on in memory; progress is not being saved until a store can be written there (" +
+                 why + ")");
     store->reportedSaving_ = store->saving();
     return store;
 }
@@ -362,19 +362,16 @@ bool SettingsStore::writeHeld(std::string* why) {
     return true;
 }
 
-bool SettingsStore::carryToDisk(std::string* why) {
-    fs::path kept;
+bool SettingsStore::carryToDisk(std::string* why, fs::path* kept) {
     try {
         std::error_code ec;
         fs::create_directories(path_.parent_path(), ec);
-        adopt(sf::carry(db_, path_, &kept));
+        adopt(sf::carry(db_, path_, kept));
     } catch (const sf::Failure& f) {
         *why = f.why;
         return false;
     }
     persist();
-    *why = "the session's values were carried into a fresh store" +
-           (kept.empty() ? std::string() : "; what was there is kept as " + kept.string());
     return true;
 }
 
@@ -386,8 +383,11 @@ void SettingsStore::flush() {
         return;
     }
     std::string why;
+    fs::path kept;
     bool ok = writeHeld(&why);
-    if (ok && backing_ == Backing::Held) ok = carryToDisk(&why);
+    if (ok && backing_ == Backing::Held && (ok = carryToDisk(&why, &kept)))
+        why = "the session's values were carried into a fresh store" +
+              (kept.empty() ? std::string() : "; what was there is kept as " + kept.string());
     if (!ok) flushWait_ = kFlushesBetweenRetries;
     noteSaving(why);
 }

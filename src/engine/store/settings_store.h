@@ -112,8 +112,11 @@ private:
     void set(std::string_view key, Value value);
     // Writes the held sets in one transaction; false (they stay held, why says why) on failure.
     bool writeHeld(std::string* why);
-    // Held backing: carries every value into a fresh store file at path_; true when it did.
-    bool carryToDisk(std::string* why);
+    // Held backing: carries every value into a fresh store file at path_; true when it did (kept:
+    // where what was there went), else why it could not.
+    bool carryToDisk(std::string* why, std::filesystem::path* kept);
+    // A store opened on values held in memory: carried to disk now if it can be, with one line.
+    static std::unique_ptr<SettingsStore> openHeld(std::unique_ptr<SettingsStore> store, const std::string& what);
     // The line for a change of saving(): why it stopped, or how it came back.
     void noteSaving(const std::string& why);
     // One error line per key: what it holds is not what was asked for.

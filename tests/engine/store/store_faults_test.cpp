@@ -100,7 +100,7 @@ TEST_P(StoreUnwritable, ItsValuesAreReadAndGoOnBeingSaved) {
                                  aside(".kept-")[0].string()));
     } else {
         EXPECT_FALSE(store->saving());
-        EXPECT_TRUE(cap.contains("playing on the 3 values it holds, in memory; progress is not being saved"));
+        EXPECT_TRUE(cap.contains("its 3 values are played on in memory; progress is not being saved"));
         EXPECT_TRUE(aside(".kept-").empty());
         EXPECT_TRUE(readBytes(file()) == before) << "the store was changed";
         FaultVfs::plan() = {};  // space freed, folder writable again
@@ -156,7 +156,7 @@ TEST_F(StoreFaults, WithNoStoreAndAReadOnlyFolderTheSessionStartsFromDefaultsAnd
     auto store = SettingsStore::open(dir_);
     EXPECT_EQ(errorCount(cap), 1);
     EXPECT_TRUE(cap.contains("cannot be created"));
-    EXPECT_TRUE(cap.contains("playing from the defaults, in memory; progress is not being saved"));
+    EXPECT_TRUE(cap.contains("the defaults are played on in memory; progress is not being saved"));
     EXPECT_FALSE(store->saving());
     store->setInt("Coin", 29);
     EXPECT_EQ(names(), std::vector<std::string>{});
