@@ -55,8 +55,10 @@ void LevelCompletePanel::onEnabled() {
             offerNone();
         } else {
             engine::logInfo("Else_If_1");
+            engine::SettingsStore::Transaction moveOn(SettingsOf(world()));  // the new target and its 0
             pickRandom(locked);
             CurentOpenPercentage(0);
+            moveOn.commit();
         }
     } else {
         const int offered = CurentPlayerIndex();
@@ -97,14 +99,32 @@ void LevelCompletePanel::SetActivePlayer(int num) {
     characterList.at(static_cast<std::size_t>(num))->setActive(true);
 }
 
-void LevelCompletePanel::NextLevelButton() { world().loadScene(0); }
+void LevelCompletePanel::NextLevelButton() {
+    if (offerOpen_) {
+        engine::SettingsStore::Transaction declined(SettingsOf(world()));
+        settleOffer();
+        declined.commit();
+    }
+    world().loadScene(0);
+}
+
+void LevelCompletePanel::settleOffer() {
+    if (!offerOpen_) return;
+    offerOpen_ = false;
+    CurentOpenPercentage(0);
+    CurentPlayerIndex(nextOffer_);
+}
 
 void LevelCompletePanel::GetPlayerButton() {
     auto self = handleAs<LevelCompletePanel>();
     ADSManager::I(world())->RewardADShow(Task([self] {
         LevelCompletePanel& panel = *self;
+        // The character, its selection and the offer moving on: one write.
+        engine::SettingsStore::Transaction grant(SettingsOf(panel.world()));
         panel.itemButton->Unlock();
         panel.itemButton->OnClick();
+        panel.settleOffer();
+        grant.commit();
         panel.object().setActive(false);
         panel.world().loadScene(0);
     }));
@@ -136,8 +156,10 @@ void LevelCompletePanel::showLanded(std::int64_t amount) {
 }
 
 engine::Routine LevelCompletePanel::FileImage() {
-    const float p = static_cast<float>(CurentOpenPercentage());
-    const float total = p + static_cast<float>(kStep);
+    // 100: an offer that finished in an earlier session and was never settled comes again.
+    const float p = static_cast<float>(std::min(CurentOpenPercentage(), 100));
+    const float total = std::min(p + static_cast<float>(kStep), 100.0f);
+    fileImage->setFillAmount(p / 100.0f);
     for (float a = p; a < 100.0f && a < total;) {
         a += 1.0f;
         fileImage->setFillAmount(a / 100.0f);
@@ -150,14 +172,14 @@ engine::Routine LevelCompletePanel::FileImage() {
     }
     engine::logError("OPEN");
     getPlayerButtons->setActive(true);
-    CurentOpenPercentage(0);
+    // The progress and the character on offer stay saved until the offer is settled.
     auto locked = ShopManager::I(world())->GetLockItems();
     engine::logError("LockPlayer:" + std::to_string(locked.size()));
-    if (locked.empty())
-        CurentPlayerIndex(kNoCharacterLeft);
-    else
-        CurentPlayerIndex(
-            locked.at(static_cast<std::size_t>(world().random().range(0, static_cast<int>(locked.size()))))->Num());
+    nextOffer_ = locked.empty()
+                     ? kNoCharacterLeft
+                     : locked.at(static_cast<std::size_t>(world().random().range(0, static_cast<int>(locked.size()))))
+                           ->Num();
+    offerOpen_ = true;
 }
 
 void LevelCompletePanel::flyCoin(Task landed) {

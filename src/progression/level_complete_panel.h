@@ -4,6 +4,11 @@
 // the character on offer on by 20 points (one point per frame), offers that character for a
 // rewarded video once the progress reaches 100, and offers a doubled payout for another one.
 // Both ways out reload the game scene.
+//
+// A finished offer stays saved (progress 100, the same character) until it is settled: the
+// reward writes the unlock, the selection, progress 0 and the next character in one write;
+// leaving without it writes progress 0 and the next character. A session that ends in between
+// (a kill during the video) finds the offer again at the next level complete.
 #include <cstdint>
 #include <vector>
 
@@ -35,7 +40,8 @@ public:
     static constexpr std::int32_t kStep = 20;
     static constexpr int kBonusCoins = 10;
 
-    // Saved "CurentOpenPercentage", default 0: the progress towards the character on offer.
+    // Saved "CurentOpenPercentage", default 0: the progress towards the character on offer; 100
+    // while a finished offer waits to be settled.
     std::int32_t CurentOpenPercentage() const;
     void CurentOpenPercentage(std::int32_t value);
     // Saved "CurentPlayerIndex", default 0: the character on offer; 10 when none is left.
@@ -44,10 +50,10 @@ public:
     void CurentPlayerIndex(std::int32_t value);
 
     void SetActivePlayer(int num);
-    // Reloads the game scene.
+    // Reloads the game scene; a finished offer left untaken moves on to the next character.
     void NextLevelButton();
-    // A rewarded video; the reward unlocks and selects the character on offer, hides the
-    // panel and reloads the game scene.
+    // A rewarded video; the reward unlocks and selects the character on offer, moves the offer
+    // on (all in one write), hides the panel and reloads the game scene.
     void GetPlayerButton();
     // A rewarded video; the reward banks ten times (2 x run coins) / 10 at once, hides the
     // control and flies ten coins to show it. Once per level complete.
@@ -62,6 +68,8 @@ protected:
 
 private:
     void pickRandom(const std::vector<engine::Handle<ItemButton>>& items);
+    // The finished offer moves on: progress 0, the next character drawn when it finished.
+    void settleOffer();
     void offerNone();
     void takeFill(int num);
     void flyCoin(Task landed);
@@ -70,6 +78,8 @@ private:
 
     std::int64_t shownCoin_ = 0;  // what the coin text shows of the banked total
     bool doubleGranted_ = false;
+    bool offerOpen_ = false;       // a finished offer is shown and not settled yet
+    std::int32_t nextOffer_ = 0;   // the character drawn to follow it
 };
 
 }  // namespace zavtik

@@ -31,7 +31,9 @@ void ShopManager::onEnabled() {
     if (GetLockItems().empty()) unlockButton->setActive(false);
 }
 
-std::int32_t ShopManager::UnlockCoinValue() const { return Saved::UnlockValue.get(world()); }
+std::int32_t ShopManager::UnlockCoinValue() const {
+    return ReadInRange(world(), Saved::UnlockValue, kPriceStep, kMaxPrice);
+}
 
 void ShopManager::UnlockCoinValue(std::int32_t value) {
     Saved::UnlockValue.set(world(), value);
@@ -89,6 +91,9 @@ engine::Routine ShopManager::RandomUnlockItem(std::vector<engine::Handle<ItemBut
             co_await engine::waitRealSeconds(kDrawStepSeconds);
         } while (num >= 0);
     }
+    // The unlock, the selection, the coins it costs and the next price: one write, so that no
+    // kill or failed write can leave a character unlocked unpaid, or paid for at the old price.
+    engine::SettingsStore::Transaction grant(SettingsOf(world()));
     ItemButton& winner = *items.at(index);
     winner.Unlock();
     winner.OnClick();
@@ -100,6 +105,7 @@ engine::Routine ShopManager::RandomUnlockItem(std::vector<engine::Handle<ItemBut
         engine::logError("Else GetLockItems:" + std::to_string(left));
     UIManager::I(world())->AddCoins(-static_cast<std::int64_t>(UnlockCoinValue()));
     UnlockCoinValue(SaturatingAdd(UnlockCoinValue(), kPriceStep));
+    grant.commit();
 }
 
 }  // namespace zavtik

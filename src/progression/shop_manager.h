@@ -29,11 +29,14 @@ public:
     engine::Handle<Player> player;                        // the runner; it registers itself with every new body
 
     static constexpr std::int32_t kPriceStep = 500;
+    // A saved price outside this range (a damaged store: a negative price would pay the player)
+    // reads as the default, with one line.
+    static constexpr std::int32_t kMaxPrice = 1'000'000;
     static constexpr float kDrawSeconds = 0.5f;      // the draw's countdown, in frame times
     static constexpr double kDrawStepSeconds = 0.1;  // real seconds between highlight steps
 
-    // Saved "UnlockValue", default 500: the price of the next coin unlock. Setting it also
-    // shows the stored value in unlockCoinText.
+    // Saved "UnlockValue", default 500, read in kPriceStep..kMaxPrice: the price of the next coin
+    // unlock. Setting it also shows the stored value in unlockCoinText.
     std::int32_t UnlockCoinValue() const;
     void UnlockCoinValue(std::int32_t value);
     // Saved "CurentPlayer", default 0: the selected character's number.
@@ -53,7 +56,7 @@ public:
     void UnlockButton();
     // The draw (a routine of the shop): highlight steps every 0.1 s of real time until a
     // countdown of 0.5 s, lowered by one frame's time per step, runs out; then the item after
-    // the last highlighted one is unlocked, selected and paid for.
+    // the last highlighted one is unlocked, selected and paid for, in one write.
     engine::Routine RandomUnlockItem(std::vector<engine::Handle<ItemButton>> items);
     bool Drawing() const { return routineRunning(draw_); }
 

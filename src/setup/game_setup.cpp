@@ -11,6 +11,7 @@
 #include "services/app_services_desktop.h"
 #include "services/haptics_rumble.h"
 #include "services/remote_config_services.h"
+#include "shell/save_watch.h"
 
 namespace zavtik {
 namespace {
@@ -46,6 +47,9 @@ void setupGame(engine::Runtime& runtime, std::unique_ptr<SoundBank> sounds) {
     sandbox::installSandboxAdNetworks(world);
     // - the remote settings client and the reminder schedule, under the run's data dir;
     installDesktopRemoteServices(world);
+    // - at each frame's end, what the settings store still holds goes to disk (and a toast
+    //   tells the player once when progress is not being saved);
+    world.addSubsystem<SaveWatch>(world);
     // - and the game scene, whose recipe fills in the links between subsystems.
     registerGameScene(world);
 }

@@ -52,7 +52,7 @@ std::int32_t UIManager::BankRunCoins(bool raiseLevel) {
     const std::int32_t due = coin > bankedRunCoins ? coin - bankedRunCoins : 0;
     const std::int32_t total = SaturatingAdd(Coin(), due);
     if (raiseLevel)
-        SettingsOf(world()).setInts({{Saved::Coin.key, total}, {Saved::CurentLevel.key, SaturatingAdd(Level(), 1)}});
+        SettingsOf(world()).setMany({{Saved::Coin.key, total}, {Saved::CurentLevel.key, SaturatingAdd(Level(), 1)}});
     else if (due > 0)
         Saved::Coin.set(world(), total);
     bankedRunCoins += due;

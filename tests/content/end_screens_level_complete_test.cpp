@@ -43,6 +43,16 @@ void settingsWithNoSource(GameFixture& g) {
     zavtik::ADSManager::I(*g.world)->SetCurentADSource(zavtik::ADSource::None, false, zavtik::FirstADShow::Fb);
 }
 
+// Characters 1 to 3 locked, character 2 on offer at 80 %: a level complete finishes the offer.
+void reachTheOffer(GameFixture& g) {
+    for (int n = 0; n < 10; ++n) g.store->setInt("Item" + std::to_string(n), n == 0 || n > 3 ? 1 : 0);
+    g.store->setInt("CurentPlayerIndex", 2);
+    g.store->setInt("CurentOpenPercentage", 80);
+    g.launch();
+    complete(g, 0);
+    g.frames(25);
+}
+
 }  // namespace
 
 // The whole payout is in the store the moment the panel shows; the coin text counts up to it,
@@ -117,23 +127,51 @@ TEST(LevelComplete, ProgressGrowsTwentyPointsAPointPerFrameThenShowsTheWayOn) {
     EXPECT_EQ(g.store->getInt("CurentPlayerIndex", -1), 3);
 }
 
-TEST(LevelComplete, AtHundredTheOfferShowsAndTheNextCharacterIsDrawn) {
+// At 100 the offer shows; the progress and the character on offer stay saved until the offer is
+// settled, and "no, thanks" moves it on to the character drawn when it finished.
+TEST(LevelComplete, AtHundredTheOfferShowsAndLeavingItMovesOnToTheNextCharacter) {
     engine::LogCapture cap;
     GameFixture g(false);
-    for (int n = 0; n < 10; ++n) g.store->setInt("Item" + std::to_string(n), n == 0 || n > 3 ? 1 : 0);
-    g.store->setInt("CurentPlayerIndex", 2);
-    g.store->setInt("CurentOpenPercentage", 80);
-    g.launch();
-    complete(g, 0);
-    g.frames(25);
+    reachTheOffer(g);
     EXPECT_TRUE(g.obj("getPlayerButtons").activeSelf());
     EXPECT_FALSE(g.obj("nextLevelButtons").activeSelf());
     EXPECT_EQ(cap.count(engine::LogLevel::Error, "OPEN"), 1);
     EXPECT_EQ(cap.count(engine::LogLevel::Error, "LockPlayer:3"), 1);
+    EXPECT_EQ(g.store->getInt("CurentOpenPercentage", -1), 100);
+    EXPECT_EQ(g.store->getInt("CurentPlayerIndex", -1), 2);
+    EXPECT_EQ(panel(g).itemButton->Num(), 2);  // the reward unlocks the one shown
+    ASSERT_TRUE(g.click("NoThanksButton"));
     EXPECT_EQ(g.store->getInt("CurentOpenPercentage", -1), 0);
     const int next = g.store->getInt("CurentPlayerIndex", -1);
     EXPECT_TRUE(next >= 1 && next <= 3) << next;  // the one just offered may come again
-    EXPECT_EQ(panel(g).itemButton->Num(), 2);  // the reward still unlocks the one shown
+    EXPECT_EQ(g.store->getInt("Item2", -1), 0);
+}
+
+// A session that ends while the offer waits (a kill during the video) keeps it: the next level
+// complete offers the same character at once, and the reward settles it in one write.
+TEST(LevelComplete, AFinishedOfferOutlivesASessionThatEndsBeforeTheReward) {
+    GameFixture g(false);
+    reachTheOffer(g);
+    settingsWithNoSource(g);
+    ASSERT_TRUE(g.click("GetPlayerButton"));  // the video plays; the session ends before its reward
+    g.frames(5);
+    g.launch();
+    EXPECT_EQ(g.store->getInt("CurentOpenPercentage", -1), 100);
+    EXPECT_EQ(g.store->getInt("CurentPlayerIndex", -1), 2);
+    complete(g, 0);
+    g.frames(1);
+    EXPECT_TRUE(g.obj("getPlayerButtons").activeSelf());
+    EXPECT_FALSE(g.obj("nextLevelButtons").activeSelf());
+    EXPECT_FLOAT_EQ(g.obj("character2").child(0).require<engine::Image>().fillAmount, 1.0f);
+    settingsWithNoSource(g);
+    ASSERT_TRUE(g.click("GetPlayerButton"));
+    grantReward(g);
+    g.frames(1);
+    EXPECT_EQ(g.store->getInt("Item2", 0), 1);
+    EXPECT_EQ(g.store->getInt("CurentPlayer", -1), 2);
+    EXPECT_EQ(g.store->getInt("CurentOpenPercentage", -1), 0);
+    const int next = g.store->getInt("CurentPlayerIndex", -1);
+    EXPECT_TRUE(next >= 1 && next <= 3) << next;
 }
 
 TEST(LevelComplete, TheOfferIsChosenAmongLockedCharactersOrNoneIsLeft) {

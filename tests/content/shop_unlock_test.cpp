@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "engine/core/log.h"
@@ -188,4 +189,26 @@ TEST(ShopUnlock, ADrawStoppedByDisablingTheShopUnlocksAndChargesNothing) {
     EXPECT_EQ(ShopManager::I(*g.world)->GetLockItems().size(), 2u);
     EXPECT_EQ(g.store->getInt("Coin", 0), 900);
     EXPECT_EQ(g.store->getInt("UnlockValue", 0), 500);
+}
+
+// A damaged store's price (negative, zero, absurd) is read as 500 with one line: an unlock never
+// pays the player, and the next price is raised from 500.
+TEST(ShopUnlock, AnOutOfRangePriceReadsAsTheDefaultAndNeverPaysThePlayer) {
+    for (std::int32_t price : {-1000, std::numeric_limits<std::int32_t>::min(), 0, 499, 1'000'001,
+                               std::numeric_limits<std::int32_t>::max()}) {
+        SCOPED_TRACE(price);
+        engine::LogCapture cap;
+        GameFixture g(false);
+        g.store->setInt("UnlockValue", price);
+        launchWithLocked(g, {6}, 600);
+        openShop(g);
+        EXPECT_EQ(g.get<engine::Text>("unlockCoinText").text, "500");
+        EXPECT_EQ(cap.count(engine::LogLevel::Error, "Saved \"UnlockValue\" = " + std::to_string(price) +
+                                                         " is outside 500..1000000; reading 500 and saving it"),
+                  1);
+        ASSERT_TRUE(g.click("UnlockButton"));
+        EXPECT_TRUE(itemButton(g, 6).Status());
+        EXPECT_EQ(g.store->getInt("Coin", -1), 100);
+        EXPECT_EQ(g.store->getInt("UnlockValue", -1), 1000);
+    }
 }

@@ -2,6 +2,7 @@
 // changes by keys, d-pad and strokes on the way to the castle, the payout kept whatever moment
 // the game is killed at, and a panel left idle for ten minutes.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -170,6 +171,31 @@ TEST_F(RunAndSave, TenIdleMinutesOnThePanelKeepTheSceneFlat) {
     int arrows = 0;
     for (auto& o : dumps[1]["objects"]) arrows += o["name"] == "Arrow";
     EXPECT_EQ(arrows, 0);
+}
+
+}  // namespace e2e
+
+namespace e2e {
+
+// A FIFO in the store's place once kept the game in open() for ever: it is refused with one
+// line, the game runs on, and the player is told that progress is not being saved.
+TEST_F(RunAndSave, AFifoInTheStoresPlaceIsRefusedAndTheGameRunsOn) {
+    const fs::path data = dir_ / "user";
+    fs::create_directories(data);
+    ASSERT_EQ(mkfifo((data / "settings.db").c_str(), 0600), 0);
+    auto script = write("look.txt", "3 dump\n");
+    Result r = run("--headless --frames 4 --data-dir '" + data.string() + "' --script '" + script.string() + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    int said = 0;
+    for (const auto& l : r.lines()) said += l.find("settings.db is a FIFO, not a store file") != std::string::npos;
+    EXPECT_EQ(said, 1) << r.out.substr(0, 3000);
+    auto d = dumpsOf(r);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(textOf(d[0], "messageText"), "Progress is not being saved");
+    EXPECT_EQ(textOf(d[0], "coinText"), "0");
+    struct stat st {};
+    ASSERT_EQ(lstat((data / "settings.db").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace e2e

@@ -5,227 +5,23 @@
 #include <emscripten.h>
 #endif
 
-#include <cstdlib>
-#include <ctime>
 #include <limits>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/store/store_file.h"
 
 namespace engine {
 namespace fs = std::filesystem;
+namespace sf = store_file;
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
-// ANY in a strict table keeps each value exactly as bound: an integer stays an integer and a text
-// that looks like a number stays a text, so the type of the last set is the type read back.
-constexpr const char* kCreateTable =
-    "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL) STRICT, WITHOUT ROWID";
 constexpr const char* kSelect = "SELECT value FROM settings WHERE key = ?1";
 constexpr const char* kUpsert =
     "INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
-// Only another process holding the file blocks us; wait a little for it, never long enough to be
-// felt as a hitch in play.
-constexpr int kBusyTimeoutMs = 250;
-
-// Why a store could not be opened. moveAside: the file itself is the problem (garbage, damaged,
-// foreign schema, unreadable), so putting it out of the way and starting afresh is the cure. Locks
-// held by another process, memory or disk exhaustion are not: moving the file then would lose data.
-struct OpenFailure {
-    std::string why;
-    bool moveAside;
-    bool unwritable = false;  // read fine, but a write did not commit
-};
-
-bool isFileProblem(int code) {
-    switch (code & 0xff) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-        case SQLITE_NOMEM:
-        case SQLITE_FULL:
-            return false;
-        default:
-            return true;
-    }
-}
-
-OpenFailure sqliteFailure(sqlite3* db, int code, std::string_view step) {
-    std::string why(step);
-    why += ": ";
-    why += db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-    return {std::move(why), isFileProblem(code)};
-}
-
-// Runs a statement that yields at most one row whose first column is read as text (pragmas).
-// Returns the text, or nothing for no row; throws OpenFailure on error.
-std::string queryText(sqlite3* db, const char* sql) {
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-    if (rc != SQLITE_OK) throw sqliteFailure(db, rc, sql);
-    std::string out;
-    rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
-        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        if (text) out.assign(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
-        while (rc == SQLITE_ROW) rc = sqlite3_step(stmt);
-    }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) throw sqliteFailure(db, rc, sql);
-    return out;
-}
-
-void exec(sqlite3* db, const char* sql) {
-    int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) throw sqliteFailure(db, rc, sql);
-}
-
-// Checks, without writing, that a database holds exactly our table. Returns true when it holds
-// nothing at all (a new or empty file), which is ours to set up.
-bool inspectSchema(sqlite3* db) {
-    const std::string objects = queryText(db, "SELECT count(*) FROM sqlite_schema");
-    const std::string version = queryText(db, "PRAGMA user_version");
-    if (objects == "0" && version == "0") return true;
-    if (std::atoll(version.c_str()) > kSchemaVersion)  // a newer game's store: ours to keep, not to change
-        throw OpenFailure{"written by a newer version (schema version " + version + ")", true, true};
-    if (version != std::to_string(kSchemaVersion))
-        throw OpenFailure{"not a settings store of this version (schema version " + version + ")", true};
-    const std::string columns = queryText(
-        db, "SELECT group_concat(name || ':' || type || ':' || pk, ',') FROM pragma_table_info('settings')");
-    if (columns != "key:TEXT:1,value:ANY:0") throw OpenFailure{"wrong schema (" + columns + ")", true};
-    return false;
-}
-
-void createSchema(sqlite3* db) {
-    exec(db, "BEGIN IMMEDIATE");
-    try {
-        exec(db, kCreateTable);
-        exec(db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
-        exec(db, "COMMIT");
-    } catch (...) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
-}
-
-// A store that reads but cannot take a write (a file format newer than this SQLite writes, a
-// file the system will not let us change) would lose every set of the session: prove at open
-// that a write commits. Rewriting the schema version in place changes nothing stored.
-void checkWritable(sqlite3* db) {
-    const int rc = sqlite3_exec(db,
-                                ("BEGIN IMMEDIATE; PRAGMA user_version = " + std::to_string(kSchemaVersion) +
-                                 "; COMMIT")
-                                    .c_str(),
-                                nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) return;
-    OpenFailure failure = sqliteFailure(db, rc, "cannot be written");
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    failure.unwritable = true;
-    throw failure;
-}
-
-// The reason goes into one log line: first line of it only, and not a page of it.
-std::string oneLine(std::string text) {
-    if (auto nl = text.find('\n'); nl != std::string::npos) text = text.substr(0, nl) + " ...";
-    if (text.size() > 200) text = text.substr(0, 200) + " ...";
-    return text;
-}
-
-void closeDb(sqlite3* db) {
-    if (db) sqlite3_close_v2(db);
-}
-
-// Checks an existing file through a read-only connection, which neither checkpoints nor deletes
-// its -wal when closed: a file that turns out not to be ours is moved aside exactly as it was.
-void probeExisting(const std::string& file) {
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    try {
-        if (rc != SQLITE_OK) throw sqliteFailure(db, rc, "open");
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        const std::string check = queryText(db, "PRAGMA integrity_check");
-        if (check != "ok") throw OpenFailure{"integrity check failed: " + oneLine(check), true};
-        inspectSchema(db);
-    } catch (...) {
-        closeDb(db);
-        throw;
-    }
-    closeDb(db);
-}
-
-// Opens one database, setting it up when empty; throws OpenFailure. file is ":memory:" for an
-// in-memory store.
-sqlite3* openDb(const std::string& file, bool inMemory) {
-    std::error_code ec;
-    if (!inMemory && fs::exists(file, ec)) probeExisting(file);
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    try {
-        if (rc != SQLITE_OK) throw sqliteFailure(db, rc, "open");
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        if (sqlite3_db_readonly(db, "main") == 1) throw OpenFailure{"the file is read-only", true, true};
-        const bool empty = inspectSchema(db);
-        if (!inMemory) {
-            // Durability: WAL with synchronous=NORMAL. A commit is in the WAL file (in the OS page
-            // cache at least) before the set returns, so every acknowledged write survives a kill of
-            // the process; only a power loss or kernel crash can lose the last few, and even then
-            // the database stays consistent. FULL costs about 5x per write for that case alone.
-#ifdef __EMSCRIPTEN__
-            // The browser's file system has no shared memory for a WAL: a rollback journal.
-            queryText(db, "PRAGMA journal_mode = DELETE");
-#else
-            queryText(db, "PRAGMA journal_mode = WAL");
-#endif
-            exec(db, "PRAGMA synchronous = NORMAL");
-        }
-        if (empty) createSchema(db);
-        if (!inMemory) checkWritable(db);
-        return db;
-    } catch (...) {
-        closeDb(db);
-        throw;
-    }
-}
-
-std::string utcStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-    return buf;
-}
-
-fs::path withSuffix(const fs::path& p, std::string_view suffix) {
-    fs::path out = p;
-    out += suffix;
-    return out;
-}
-
-// Moves file (and its -wal/-shm) to file<kind><stamp>; returns the new main path.
-fs::path moveAside(const fs::path& file, const std::string& why, std::string_view kind) {
-    const std::string base = std::string(kind) + utcStamp();
-    fs::path target = withSuffix(file, base);
-    for (int n = 2; fs::exists(target) || fs::exists(withSuffix(target, "-wal")); ++n)
-        target = withSuffix(file, base + "-" + std::to_string(n));
-    std::error_code ec;
-    fs::rename(file, target, ec);
-    if (ec && fs::exists(file))
-        throw std::runtime_error("Settings store " + file.string() + " is unreadable (" + why +
-                                 ") and could not be moved aside: " + ec.message());
-    for (const char* aux : {"-wal", "-shm"}) {
-        const fs::path from = withSuffix(file, aux);
-        if (!fs::exists(from, ec)) continue;
-        fs::rename(from, withSuffix(target, aux), ec);
-        // A leftover journal of the old file must never be replayed into the fresh one.
-        if (ec && !fs::remove(from, ec) && fs::exists(from))
-            throw std::runtime_error("Settings store " + file.string() + ": could not move aside " +
-                                     from.string() + ": " + ec.message());
-    }
-    return target;
-}
 
 sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
     sqlite3_stmt* stmt = nullptr;
@@ -251,57 +47,199 @@ struct ResetOnExit {
     }
 };
 
+const char* typeName(int sqliteType) {
+    switch (sqliteType) {
+        case SQLITE_INTEGER: return "an integer";
+        case SQLITE_FLOAT: return "a real";
+        case SQLITE_TEXT: return "a text";
+        case SQLITE_BLOB: return "a blob";
+        default: return "nothing usable";
+    }
+}
+
+// In the browser the file lives in the page's memory; the page copies it to IndexedDB
+// (web/shell.js, zvPersist) after every write, and after a file was moved aside or carried.
+void persist() {
+#ifdef __EMSCRIPTEN__
+    EM_ASM({ if (Module.zvPersist) Module.zvPersist(); });
+#endif
+}
 
 }  // namespace
 
 std::unique_ptr<SettingsStore> SettingsStore::open(const fs::path& dir) {
+    const fs::path file = dir / "settings.db";
+    const std::string name = "Settings store " + file.string();
+    const auto make = [&](sqlite3* db, Backing backing, const std::string& line) {
+        std::unique_ptr<SettingsStore> store(new SettingsStore(db, file, backing));
+        if (!line.empty()) logError(line);
+        store->reportedSaving_ = store->saving();
+        return store;
+    };
+    const auto refuse = [&](const std::string& line) { return make(sf::openMemory(), Backing::Refused, line); };
+    const auto busy = [&](const sf::Failure& f) { return std::runtime_error(name + " cannot be opened: " + f.why); };
+    const auto unreadable = [&](const sf::Failure& f) {
+        return refuse(name + " cannot be read (" + f.why + "); it is left as it is, this session plays from the "
+                             "defaults and its progress is not being saved");
+    };
+
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec) throw std::runtime_error("Settings store: cannot create directory " + dir.string() + ": " + ec.message());
-    const fs::path file = dir / "settings.db";
-    try {
-        return std::unique_ptr<SettingsStore>(new SettingsStore(openDb(file.string(), false), file));
-    } catch (const OpenFailure& failure) {
-        if (!failure.moveAside || !fs::exists(file, ec))
-            throw std::runtime_error("Settings store " + file.string() + " cannot be opened: " + failure.why);
-        // Kept aside, never deleted: an unwritable store may well hold the player's progress.
-        const fs::path aside = moveAside(file, failure.why, failure.unwritable ? ".unwritable-" : ".corrupt-");
-        logError("Settings store " + file.string() + (failure.unwritable ? " cannot be written (" : " was unreadable (") +
-                 failure.why + "); moved aside to " + aside.string() + "; starting from defaults");
-#ifdef __EMSCRIPTEN__
-        EM_ASM({ if (Module.zvPersist) Module.zvPersist(); });
-#endif
+    if (const std::string what = sf::refusedPlace(file); !what.empty())
+        return refuse(name + " is " + what + ", not a store file; it is not opened, and progress of this session is "
+                             "not being saved");
+    sf::adoptLeftover(file);
+    bool existed = fs::exists(file, ec);
+
+    // What the file holds, read without changing it. Only a file that is not a store is moved aside.
+    std::string unwritable;  // why the file cannot take our writes; empty: as far as we know it can
+    if (existed) {
+        try {
+            if (sf::probe(file.string()) == sf::Version::Newer) unwritable = "it was written by a newer version of the game";
+        } catch (const sf::Failure& f) {
+            if (f.kind == sf::Failure::Busy) throw busy(f);
+            if (f.kind != sf::Failure::Damaged) return unreadable(f);
+            fs::path aside;
+            try {
+                aside = sf::moveAside(file, f.why, ".corrupt-");
+            } catch (const std::runtime_error& e) {
+                return refuse(std::string(e.what()) + "; this session plays from the defaults and its progress is not "
+                                                      "being saved");
+            }
+            logError(name + " was unreadable (" + f.why + "); moved aside to " + aside.string() +
+                     "; starting from defaults");
+            persist();
+            existed = false;
+        }
     }
-    try {
-        return std::unique_ptr<SettingsStore>(new SettingsStore(openDb(file.string(), false), file));
-    } catch (const OpenFailure& failure) {
-        throw std::runtime_error("Settings store " + file.string() + " cannot be created: " + failure.why);
+    if (unwritable.empty()) {
+        try {
+            return make(sf::openWritable(file.string()), Backing::File, {});
+        } catch (const sf::Failure& f) {
+            if (f.kind == sf::Failure::Busy) throw busy(f);
+            unwritable = f.why;
+        }
     }
+
+    if (!existed) {  // what a failed attempt at a new, empty store left: nothing of the player's
+        for (const char* j : {"", "-wal", "-shm", "-journal"}) fs::remove(file.string() + j, ec);
+    }
+    sqlite3* values = sf::openMemory();
+    int count = 0;
+    if (existed) {
+        try {
+            count = sf::readValues(file.string(), values);
+        } catch (const sf::Failure& f) {
+            sf::closeDb(values);
+            if (f.kind == sf::Failure::Busy) throw busy(f);
+            return unreadable(f);
+        }
+    }
+    return openHeld(make(values, Backing::Held, {}),
+                    existed ? name + " cannot be written (" + unwritable + "); its " + std::to_string(count) + " values"
+                            : name + " cannot be created (" + unwritable + "); the defaults");
+}
+
+// The file reads but does not take a write, or no file can be made here: the values, held in
+// memory, go into a fresh file as soon as one can be made (now, or at a later flush()).
+std::unique_ptr<SettingsStore> SettingsStore::openHeld(std::unique_ptr<SettingsStore> store, const std::string& what) {
+    std::string why;
+    fs::path kept;
+    if (store->carryToDisk(&why, &kept))
+        logError(what + " were carried into a fresh store" +
+                 (kept.empty() ? std::string() : " and the original is kept as " + kept.string()));
+    else
+        logError(what + " are played on in memory; progress is not being saved until a store can be written there (" +
+                 why + ")");
+    store->reportedSaving_ = store->saving();
+    return store;
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::openInMemory() {
     try {
-        return std::unique_ptr<SettingsStore>(new SettingsStore(openDb(":memory:", true), {}));
-    } catch (const OpenFailure& failure) {
+        return std::unique_ptr<SettingsStore>(new SettingsStore(sf::openMemory(), {}, Backing::Memory));
+    } catch (const sf::Failure& failure) {
         throw std::runtime_error("In-memory settings store cannot be created: " + failure.why);
     }
 }
 
-SettingsStore::SettingsStore(sqlite3* db, fs::path path) : db_(db), path_(std::move(path)) {
+SettingsStore::SettingsStore(sqlite3* db, fs::path path, Backing backing)
+    : db_(db), path_(std::move(path)), backing_(backing) {
     try {
-        select_ = prepare(db_, kSelect);
-        upsert_ = prepare(db_, kUpsert);
+        prepareStatements();
     } catch (...) {
-        sqlite3_finalize(select_);
-        closeDb(db_);
+        sf::closeDb(db_);
         throw;
     }
 }
 
-SettingsStore::~SettingsStore() {
+void SettingsStore::prepareStatements() {
+    try {
+        select_ = prepare(db_, kSelect);
+        upsert_ = prepare(db_, kUpsert);
+    } catch (...) {
+        finalizeStatements();
+        throw;
+    }
+}
+
+void SettingsStore::finalizeStatements() {
     sqlite3_finalize(select_);
     sqlite3_finalize(upsert_);
-    closeDb(db_);
+    select_ = upsert_ = nullptr;
+}
+
+void SettingsStore::adopt(sqlite3* db) {
+    sqlite3* old = db_;
+    sqlite3_stmt* oldSelect = select_;
+    sqlite3_stmt* oldUpsert = upsert_;
+    db_ = db;
+    try {
+        prepareStatements();
+    } catch (...) {
+        sf::closeDb(db);
+        db_ = old;
+        select_ = oldSelect;
+        upsert_ = oldUpsert;
+        throw sf::Failure{sf::Failure::Unwritable, "the fresh store cannot be used"};
+    }
+    sqlite3_finalize(oldSelect);
+    sqlite3_finalize(oldUpsert);
+    sf::closeDb(old);
+    backing_ = Backing::File;
+}
+
+SettingsStore::~SettingsStore() {
+    if (transactionDepth_ == 0 && (!held_.empty() || backing_ == Backing::Held)) {
+        flushWait_ = 0;
+        flush();
+        if (!saving())
+            logError("Settings store " + where() + ": closing with progress that could not be saved" +
+                     (held_.empty() ? std::string() : " (" + std::to_string(held_.size()) + " values)"));
+    }
+    finalizeStatements();
+    sf::closeDb(db_);
+}
+
+std::string SettingsStore::where() const { return path_.empty() ? std::string("(in memory)") : path_.string(); }
+
+bool SettingsStore::saving() const {
+    switch (backing_) {
+        case Backing::File:
+        case Backing::Memory:
+            return held_.empty();
+        case Backing::Held:
+        case Backing::Refused:
+            return false;
+    }
+    return false;
+}
+
+const SettingsStore::Value* SettingsStore::unwritten(std::string_view key) const {
+    if (transactionDepth_ > 0)
+        if (auto it = transaction_.find(key); it != transaction_.end()) return &it->second;
+    if (auto it = held_.find(key); it != held_.end()) return &it->second;
+    return nullptr;
 }
 
 int SettingsStore::seek(std::string_view key, const char* what) const {
@@ -309,81 +247,195 @@ int SettingsStore::seek(std::string_view key, const char* what) const {
     if (rc == SQLITE_OK) rc = sqlite3_step(select_);
     if (rc == SQLITE_ROW) return 1;
     if (rc == SQLITE_DONE) return 0;
-    logError("Settings store " + (path_.empty() ? std::string("(in memory)") : path_.string()) + ": " + what +
-             " \"" + std::string(key) + "\" failed: " + sqlite3_errmsg(db_));
+    logError("Settings store " + where() + ": " + what + " \"" + std::string(key) + "\" failed: " + sqlite3_errmsg(db_));
     return -1;
 }
 
+void SettingsStore::warnType(std::string_view key, const char* holds, const char* wanted,
+                             const std::string& fallback) const {
+    if (!typeWarned_.emplace(key).second) return;
+    logError("Settings store " + where() + ": \"" + std::string(key) + "\" holds " + holds + ", not " + wanted +
+             "; reading the default " + fallback);
+}
+
 bool SettingsStore::hasKey(std::string_view key) const {
+    if (unwritten(key)) return true;
     ResetOnExit done{select_};
     return seek(key, "hasKey") == 1;
 }
 
 std::int32_t SettingsStore::getInt(std::string_view key, std::int32_t defaultValue) const {
+    const auto fallback = [&](const char* holds) {
+        warnType(key, holds, "an integer", std::to_string(defaultValue));
+        return defaultValue;
+    };
+    if (const Value* v = unwritten(key)) {
+        if (const auto* i = std::get_if<std::int32_t>(v)) return *i;
+        return fallback("a text");
+    }
     ResetOnExit done{select_};
-    if (seek(key, "getInt") != 1 || sqlite3_column_type(select_, 0) != SQLITE_INTEGER) return defaultValue;
+    if (seek(key, "getInt") != 1) return defaultValue;
+    const int type = sqlite3_column_type(select_, 0);
+    if (type != SQLITE_INTEGER) return fallback(typeName(type));
     const sqlite3_int64 v = sqlite3_column_int64(select_, 0);
     if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
-        return defaultValue;  // only a foreign writer could have put it there
+        return fallback("an integer wider than 32 bits");  // only a foreign writer could have put it there
     return static_cast<std::int32_t>(v);
 }
 
 std::string SettingsStore::getString(std::string_view key, std::string_view defaultValue) const {
-    ResetOnExit done{select_};
-    if (seek(key, "getString") != 1 || sqlite3_column_type(select_, 0) != SQLITE_TEXT)
+    const auto fallback = [&](const char* holds) {
+        warnType(key, holds, "a text", "\"" + std::string(defaultValue) + "\"");
         return std::string(defaultValue);
+    };
+    if (const Value* v = unwritten(key)) {
+        if (const auto* s = std::get_if<std::string>(v)) return *s;
+        return fallback("an integer");
+    }
+    ResetOnExit done{select_};
+    if (seek(key, "getString") != 1) return std::string(defaultValue);
+    const int type = sqlite3_column_type(select_, 0);
+    if (type != SQLITE_TEXT) return fallback(typeName(type));
     auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select_, 0));
     if (!text) return std::string(defaultValue);  // out of memory while converting
     return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(select_, 0)));
 }
 
-void SettingsStore::setInt(std::string_view key, std::int32_t value) {
-    ResetOnExit done{upsert_};
-    write(key, sqlite3_bind_int(upsert_, 2, value), "setInt");
+void SettingsStore::setInt(std::string_view key, std::int32_t value) { set(key, value); }
+
+void SettingsStore::setString(std::string_view key, std::string_view value) { set(key, std::string(value)); }
+
+void SettingsStore::setMany(std::initializer_list<Entry> values) {
+    Transaction all(*this);
+    for (const Entry& e : values) set(e.key, e.value);
+    all.commit();
 }
 
-void SettingsStore::setString(std::string_view key, std::string_view value) {
-    ResetOnExit done{upsert_};
-    write(key, bindText(upsert_, 2, value), "setString");
-}
-
-void SettingsStore::setInts(std::initializer_list<std::pair<std::string_view, std::int32_t>> values) {
-    const auto fail = [&](std::string_view key) {
-        logError("Settings store " + (path_.empty() ? std::string("(in memory)") : path_.string()) +
-                 ": setInts \"" + std::string(key) + "\" failed, none of " + std::to_string(values.size()) +
-                 " values saved: " + sqlite3_errmsg(db_));
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    };
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        logError("Settings store " + (path_.empty() ? std::string("(in memory)") : path_.string()) +
-                 ": setInts was not saved: " + sqlite3_errmsg(db_));
+void SettingsStore::set(std::string_view key, Value value) {
+    if (transactionDepth_ > 0) {
+        transaction_.insert_or_assign(std::string(key), std::move(value));
         return;
     }
-    for (const auto& [key, value] : values) {
-        ResetOnExit done{upsert_};
-        int rc = sqlite3_bind_int(upsert_, 2, value);
-        if (rc == SQLITE_OK) rc = bindText(upsert_, 1, key);
-        if (rc == SQLITE_OK) rc = sqlite3_step(upsert_);
-        if (rc != SQLITE_DONE) return fail(key);
+    held_.insert_or_assign(std::string(key), std::move(value));
+    std::string why;
+    if (!writeHeld(&why)) flushWait_ = kFlushesBetweenRetries;
+    noteSaving(why);
+}
+
+bool SettingsStore::writeHeld(std::string* why) {
+    if (held_.empty()) return true;
+    // One set goes in as one autocommitted statement; several in one transaction.
+    const bool several = held_.size() > 1;
+    if (several) {
+        const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            *why = sf::sqliteError(db_, rc, "begin");
+            return false;
+        }
     }
-    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("COMMIT");
-#ifdef __EMSCRIPTEN__
-    if (!path_.empty()) EM_ASM({ if (Module.zvPersist) Module.zvPersist(); });  // see write()
-#endif
+    for (const auto& [key, value] : held_) {
+        ResetOnExit done{upsert_};
+        int rc = bindText(upsert_, 1, key);
+        if (rc == SQLITE_OK) {
+            if (const auto* i = std::get_if<std::int32_t>(&value))
+                rc = sqlite3_bind_int(upsert_, 2, *i);
+            else
+                rc = bindText(upsert_, 2, std::get<std::string>(value));
+        }
+        if (rc == SQLITE_OK) rc = sqlite3_step(upsert_);
+        if (rc != SQLITE_DONE) {
+            *why = sf::sqliteError(db_, rc, "writing \"" + key + "\"");
+            if (several) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+    }
+    if (several) {
+        const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            *why = sf::sqliteError(db_, rc, "commit");
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+    }
+    held_.clear();
+    if (backing_ == Backing::File) persist();
+    return true;
 }
 
-void SettingsStore::write(std::string_view key, int rc, const char* what) {
-    if (rc == SQLITE_OK) rc = bindText(upsert_, 1, key);
-    if (rc == SQLITE_OK) rc = sqlite3_step(upsert_);
-#ifdef __EMSCRIPTEN__
-    // In the browser the file lives in the page's memory; the page copies it to IndexedDB
-    // (web/shell.js, zvPersist) after every write, and after moving a bad file aside.
-    if (rc == SQLITE_DONE && !path_.empty()) EM_ASM({ if (Module.zvPersist) Module.zvPersist(); });
-#endif
-    if (rc == SQLITE_DONE) return;
-    logError("Settings store " + (path_.empty() ? std::string("(in memory)") : path_.string()) + ": " + what +
-             " \"" + std::string(key) + "\" was not saved: " + sqlite3_errmsg(db_));
+bool SettingsStore::carryToDisk(std::string* why, fs::path* kept) {
+    try {
+        std::error_code ec;
+        fs::create_directories(path_.parent_path(), ec);
+        adopt(sf::carry(db_, path_, kept));
+    } catch (const sf::Failure& f) {
+        *why = f.why;
+        return false;
+    }
+    persist();
+    return true;
 }
 
+void SettingsStore::flush() {
+    if (transactionDepth_ > 0) return;
+    if (held_.empty() && backing_ != Backing::Held) return;  // the usual case: no SQLite call
+    if (flushWait_ > 0) {
+        --flushWait_;
+        return;
+    }
+    std::string why;
+    fs::path kept;
+    bool ok = writeHeld(&why);
+    if (ok && backing_ == Backing::Held && (ok = carryToDisk(&why, &kept)))
+        why = "the session's values were carried into a fresh store" +
+              (kept.empty() ? std::string() : "; what was there is kept as " + kept.string());
+    if (!ok) flushWait_ = kFlushesBetweenRetries;
+    noteSaving(why);
+}
+
+void SettingsStore::noteSaving(const std::string& why) {
+    const bool now = saving();
+    if (now == reportedSaving_) return;
+    reportedSaving_ = now;
+    if (now)
+        logInfo("Settings store " + where() + ": progress is being saved again" + (why.empty() ? "" : " (" + why + ")"));
+    else
+        logError("Settings store " + where() + ": progress is not being saved (" + why + "); " +
+                 std::to_string(held_.size()) + " values are kept in memory and written as soon as the store takes them");
+}
+
+SettingsStore::Transaction::Transaction(SettingsStore& store) : store_(store) {
+    if (store_.transactionDepth_++ == 0) {
+        store_.transaction_.clear();
+        store_.transactionAborted_ = false;
+    }
+}
+
+SettingsStore::Transaction::~Transaction() {
+    if (!done_) end(false);
+}
+
+void SettingsStore::Transaction::commit() {
+    if (!done_) end(true);
+}
+
+void SettingsStore::Transaction::end(bool committed) {
+    done_ = true;
+    SettingsStore& s = store_;
+    s.transactionAborted_ = s.transactionAborted_ || !committed;
+    if (--s.transactionDepth_ > 0) return;
+    Values sets = std::move(s.transaction_);
+    s.transaction_.clear();
+    if (s.transactionAborted_) {
+        if (!sets.empty())
+            logError("Settings store " + s.where() + ": " + std::to_string(sets.size()) +
+                     " values of a change that did not finish were not saved");
+        return;
+    }
+    if (sets.empty()) return;
+    for (auto& [key, value] : sets) s.held_.insert_or_assign(key, std::move(value));
+    std::string why;
+    if (!s.writeHeld(&why)) s.flushWait_ = kFlushesBetweenRetries;
+    s.noteSaving(why);
+}
 
 }  // namespace engine

@@ -14,51 +14,16 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "store_fixture.h"
 
 namespace fs = std::filesystem;
 using engine::LogCapture;
 using engine::LogLevel;
 using engine::SettingsStore;
+using test::SettingsStoreTest;
+using test::writeBytes;
 
 namespace {
-
-class SettingsStoreTest : public ::testing::Test {
-public:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zv_store_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path file() const { return dir_ / "settings.db"; }
-    static int errorCount(const LogCapture& cap) {
-        int n = 0;
-        for (const auto& line : cap.lines()) n += line.level == LogLevel::Error;
-        return n;
-    }
-    std::vector<fs::path> movedAside() const {
-        std::vector<fs::path> out;
-        for (const auto& e : fs::directory_iterator(dir_)) {
-            const std::string name = e.path().filename().string();
-            if (name.rfind("settings.db.corrupt-", 0) == 0 && !name.ends_with("-wal") && !name.ends_with("-shm"))
-                out.push_back(e.path());
-        }
-        return out;
-    }
-    // Runs SQL on the store's file through a connection of its own.
-    void rawSql(const std::string& sql) const {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
-        char* err = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-        sqlite3_free(err);
-        sqlite3_close(db);
-    }
-
-protected:
-    fs::path dir_;
-};
 
 TEST_F(SettingsStoreTest, ReadsOfMissingKeysGiveTheDefaultAndWriteNothing) {
     {
@@ -132,9 +97,6 @@ struct Damage {
     bool movedAside;
 };
 
-void writeBytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 class SettingsStoreRecoveryTest : public SettingsStoreTest, public ::testing::WithParamInterface<Damage> {};
 
@@ -205,10 +167,17 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"EmptyFileIsFine", [](const SettingsStoreTest&, const fs::path& f) { writeBytes(f, ""); }, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(SettingsStoreTest, OpenThrowsOnlyWhenNoStoreCanBeMade) {
+TEST_F(SettingsStoreTest, WhereNoFolderCanBeMadeTheSessionIsHeldInMemory) {
     writeBytes(dir_ / "plainfile", "x");
-    EXPECT_THROW(SettingsStore::open(dir_ / "plainfile"), std::runtime_error);
-    EXPECT_THROW(SettingsStore::open(dir_ / "plainfile" / "sub"), std::runtime_error);
+    for (const fs::path& dir : {dir_ / "plainfile", dir_ / "plainfile" / "sub"}) {
+        LogCapture cap;
+        auto store = SettingsStore::open(dir);
+        EXPECT_EQ(errorCount(cap), 1);
+        EXPECT_TRUE(cap.contains("progress is not being saved")) << dir;
+        EXPECT_FALSE(store->saving());
+        store->setInt("Coin", 5);
+        EXPECT_EQ(store->getInt("Coin", 0), 5);
+    }
 }
 
 TEST_F(SettingsStoreTest, AcknowledgedWriteSurvivesKill) {
@@ -242,115 +211,46 @@ TEST_F(SettingsStoreTest, AcknowledgedWriteSurvivesKill) {
     EXPECT_EQ(errorCount(cap), 0);
 }
 
-TEST_F(SettingsStoreTest, RunTimeFailuresAreLoggedAndPlayGoesOn) {
+TEST_F(SettingsStoreTest, AWriteThatFailsIsKeptReadBackAndWrittenAtTheNextChance) {
     auto store = SettingsStore::open(dir_);
     store->setInt("Coin", 10);
     {
-        // Another process holds the write lock: the set fails, says so once, and does not throw.
+        // Another process holds the write lock: the set fails, says so once, and does not throw;
+        // the game reads what it granted, and the next set writes both.
         sqlite3* other = nullptr;
         ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
         LogCapture cap;
         EXPECT_NO_THROW(store->setInt("Coin", 20));
+        EXPECT_NO_THROW(store->setString("Name", "held"));
         EXPECT_EQ(errorCount(cap), 1);
-        EXPECT_TRUE(cap.contains("setInt \"Coin\" was not saved"));
-        EXPECT_EQ(store->getInt("Coin", 0), 10);  // reads still work while the writer holds on
+        EXPECT_TRUE(cap.contains("progress is not being saved (writing \"Coin\": database is locked)"));
+        EXPECT_FALSE(store->saving());
+        EXPECT_EQ(store->getInt("Coin", 0), 20);
+        EXPECT_EQ(store->getString("Name", ""), "held");
+        EXPECT_TRUE(store->hasKey("Name"));
         sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(other);
+        store->setInt("CurentLevel", 3);
+        EXPECT_TRUE(store->saving());
+        EXPECT_EQ(cap.count(LogLevel::Info, "Settings store " + file().string() + ": progress is being saved again"), 1);
     }
-    store->setInt("Coin", 30);
-    EXPECT_EQ(store->getInt("Coin", 0), 30);
+    store.reset();
+    store = SettingsStore::open(dir_);
+    EXPECT_EQ(store->getInt("Coin", 0), 20);
+    EXPECT_EQ(store->getString("Name", ""), "held");
+    EXPECT_EQ(store->getInt("CurentLevel", 0), 3);
 
-    // The table vanishes under the store: reads give defaults, sets are dropped, each with one line.
+    // The table vanishes under the store: reads give defaults, each with one line; the set is
+    // held (one line) and read back.
     rawSql("DROP TABLE settings");
     LogCapture cap;
     EXPECT_EQ(store->getInt("Coin", -1), -1);
     EXPECT_EQ(store->getString("Coin", "d"), "d");
     EXPECT_FALSE(store->hasKey("Coin"));
     EXPECT_NO_THROW(store->setString("Coin", "x"));
+    EXPECT_EQ(store->getString("Coin", "d"), "x");
     EXPECT_EQ(errorCount(cap), 4);
-}
-
-// Stores that open and read but would drop every write: kept aside under a dated name exactly as
-// they were, one line in the log, and a fresh store that takes writes.
-struct Unwritable {
-    const char* name;
-    std::function<void(const SettingsStoreTest&, const fs::path& file)> apply;
-};
-
-class SettingsStoreUnwritableTest : public SettingsStoreTest, public ::testing::WithParamInterface<Unwritable> {};
-
-TEST_P(SettingsStoreUnwritableTest, IsKeptAsideAndAFreshStoreTakesWrites) {
-    {
-        auto store = SettingsStore::open(dir_);
-        store->setInt("Coin", 1234);
-        store->setInt("CurentLevel", 7);
-    }
-    GetParam().apply(*this, file());
-    const std::string before = [&] {
-        std::ifstream in(file(), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }();
-    LogCapture cap;
-    auto store = SettingsStore::open(dir_);
-    std::vector<fs::path> aside;
-    for (const auto& e : fs::directory_iterator(dir_)) {
-        const std::string name = e.path().filename().string();
-        if (name.rfind("settings.db.unwritable-", 0) == 0 && !name.ends_with("-wal") && !name.ends_with("-shm"))
-            aside.push_back(e.path());
-    }
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(errorCount(cap), 1);
-    EXPECT_TRUE(cap.contains("Settings store " + file().string() + " cannot be written"));
-    EXPECT_TRUE(cap.contains("moved aside to " + aside[0].string() + "; starting from defaults"));
-    {
-        std::ifstream in(aside[0], std::ios::binary);
-        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == before) << "not kept as it was";
-    }
-    EXPECT_FALSE(store->hasKey("Coin"));
-    cap.clear();
-    store->setInt("Coin", 5);
-    store.reset();
-    EXPECT_EQ(SettingsStore::open(dir_)->getInt("Coin", 0), 5);
-    EXPECT_EQ(errorCount(cap), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, SettingsStoreUnwritableTest,
-    ::testing::Values(
-        // Header bytes 18 and 19: the file format versions to write and to read. A write version
-        // above 2 is a newer format: SQLite reads the file and refuses to change it.
-        Unwritable{"NewerFileFormat",
-                   [](const SettingsStoreTest&, const fs::path& f) {
-                       std::fstream io(f, std::ios::binary | std::ios::in | std::ios::out);
-                       io.seekp(18);
-                       io.put('\x03');
-                   }},
-        Unwritable{"NewerSchemaVersion",
-                   [](const SettingsStoreTest& fx, const fs::path&) { fx.rawSql("PRAGMA user_version = 2"); }}),
-    [](const auto& p) { return std::string(p.param.name); });
-
-TEST_F(SettingsStoreTest, SetIntsStoresAllOrNone) {
-    auto store = SettingsStore::open(dir_);
-    store->setInts({{"Coin", 126}, {"CurentLevel", 3}});
-    EXPECT_EQ(store->getInt("Coin", 0), 126);
-    EXPECT_EQ(store->getInt("CurentLevel", 0), 3);
-    // Another process holds the write lock: one line, and neither value changes.
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    {
-        LogCapture cap;
-        store->setInts({{"Coin", 999}, {"CurentLevel", 4}});
-        EXPECT_EQ(errorCount(cap), 1);
-    }
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-    EXPECT_EQ(store->getInt("Coin", 0), 126);
-    EXPECT_EQ(store->getInt("CurentLevel", 0), 3);
-    store->setInts({{"Coin", 150}, {"CurentLevel", 4}});
-    EXPECT_EQ(store->getInt("Coin", 0), 150);
-    EXPECT_EQ(store->getInt("CurentLevel", 0), 4);
 }
 
 }  // namespace
