@@ -11,9 +11,9 @@ PACKAGES=(
   libgl1-mesa-dri libegl-mesa0
   # a virtual X server, so that the window's path through GLX is tested too
   xvfb xauth
-  # sanitizer runtimes for `make test-sanitize` (they come with g++ 12; named so a slimmer
-  # toolchain still gets them)
-  libasan8 libubsan1
+  # sanitizer runtimes for `make test-sanitize` and `make test-tsan` (they come with g++ 12;
+  # named so a slimmer toolchain still gets them)
+  libasan8 libubsan1 libtsan2
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
