@@ -11,7 +11,6 @@ namespace engine {
 using detail::PhysicsProxy;
 using detail::toGlm;
 
-
 SceneObject& Contact::other() const {
     if (!otherObject || otherObject->destroyed()) throw MissingObjectError("the other side of the contact is gone");
     return *otherObject;
@@ -21,27 +20,23 @@ namespace {
 std::uint64_t keyOf(const PhysicsProxy& a, const PhysicsProxy& b) {
     return (std::uint64_t{a.id} << 32) | b.id;
 }
-}  // namespace
 
-void PhysicsWorld::collectPairs() {
-    // Every manifold with a point is a candidate; a pair that was not touching must really
-    // touch (a point at or below zero separation) to start, and then lasts while Bullet keeps
-    // a point within its contact threshold, so resting contacts do not flicker.
-    struct Candidate {
-        std::uint64_t key;
-        PhysicsProxy* a;
-        PhysicsProxy* b;
-        btPersistentManifold* manifold;
-        bool swapped;  // manifold body 0 is b
-    };
-    static thread_local std::vector<Candidate> candidates;
-    candidates.clear();
-    btDispatcher* d = backend_->world.getDispatcher();
-    const int n = d->getNumManifolds();
+// A manifold with a point between two proxies, the lower id first.
+struct Candidate {
+    std::uint64_t key;
+    PhysicsProxy* a;
+    PhysicsProxy* b;
+    btPersistentManifold* manifold;
+    bool swapped;  // manifold body 0 is b
+};
+
+// Every manifold with a point, but those of two solid volumes (nobody listens to them), by key.
+void gatherCandidates(btDispatcher& d, std::vector<Candidate>& out) {
+    out.clear();
+    const int n = d.getNumManifolds();
     for (int i = 0; i < n; ++i) {
-        btPersistentManifold* m = d->getManifoldByIndexInternal(i);
-        const int points = m->getNumContacts();
-        if (points == 0) continue;
+        btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0) continue;
         auto* p0 = static_cast<PhysicsProxy*>(m->getBody0()->getUserPointer());
         auto* p1 = static_cast<PhysicsProxy*>(m->getBody1()->getUserPointer());
         if (!p0 || !p1 || p0 == p1) continue;
@@ -49,9 +44,42 @@ void PhysicsWorld::collectPairs() {
         PhysicsProxy* a = swapped ? p1 : p0;
         PhysicsProxy* b = swapped ? p0 : p1;
         if (!a->trigger && !b->trigger && !a->body && !b->body) continue;
-        candidates.push_back({keyOf(*a, *b), a, b, m, swapped});
+        out.push_back({keyOf(*a, *b), a, b, m, swapped});
     }
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) { return x.key < y.key; });
+    std::sort(out.begin(), out.end(), [](const Candidate& x, const Candidate& y) { return x.key < y.key; });
+}
+
+float deepestPoint(const btPersistentManifold& m) {
+    float deepest = m.getContactPoint(0).getDistance();
+    for (int k = 1; k < m.getNumContacts(); ++k) deepest = std::min(deepest, m.getContactPoint(k).getDistance());
+    return deepest;
+}
+
+// The manifold's points as the contact of side a reads them (normals from b towards a), added
+// to `out` and sorted there by x, y, z.
+void appendContactPoints(const Candidate& c, std::vector<ContactPoint>& out) {
+    const btPersistentManifold& m = *c.manifold;
+    const auto first = static_cast<std::ptrdiff_t>(out.size());
+    for (int k = 0; k < m.getNumContacts(); ++k) {
+        const btManifoldPoint& mp = m.getContactPoint(k);
+        glm::vec3 normal = toGlm(mp.m_normalWorldOnB);  // from body 1 towards body 0
+        if (c.swapped) normal = -normal;
+        out.push_back({(toGlm(mp.getPositionWorldOnA()) + toGlm(mp.getPositionWorldOnB())) * 0.5f, normal, mp.getDistance()});
+    }
+    std::sort(out.begin() + first, out.end(), [](const ContactPoint& x, const ContactPoint& y) {
+        if (x.point.x != y.point.x) return x.point.x < y.point.x;
+        if (x.point.y != y.point.y) return x.point.y < y.point.y;
+        return x.point.z < y.point.z;
+    });
+}
+}  // namespace
+
+// Every manifold with a point is a candidate; a pair that was not touching must really touch
+// (a point at or below zero separation) to start, and then lasts while Bullet keeps a point
+// within its contact threshold, so resting contacts do not flicker.
+void PhysicsWorld::collectPairs() {
+    static thread_local std::vector<Candidate> candidates;
+    gatherCandidates(*backend_->world.getDispatcher(), candidates);
 
     nextPairs_.clear();
     nextNear_.clear();
@@ -70,7 +98,6 @@ void PhysicsWorld::collectPairs() {
         if (i > 0 && candidates[i - 1].key == c.key) continue;
         leaveUpTo(c.key);
         bool was = old < pairs_.size() && pairs_[old].key == c.key;
-        btPersistentManifold* m = c.manifold;
         auto velocityOf = [](const PhysicsProxy& p) { return p.body ? p.body->preStepVelocity : p.velocity; };
         glm::vec3 approach = velocityOf(*c.a) - velocityOf(*c.b);
         if (!was) {
@@ -78,9 +105,7 @@ void PhysicsWorld::collectPairs() {
             // velocity of the approach is the one from the first step the pair came that near.
             while (near < nearPairs_.size() && nearPairs_[near].key < c.key) ++near;
             if (near < nearPairs_.size() && nearPairs_[near].key == c.key) approach = nearPairs_[near].velocity;
-            float deepest = m->getContactPoint(0).getDistance();
-            for (int k = 1; k < m->getNumContacts(); ++k) deepest = std::min(deepest, m->getContactPoint(k).getDistance());
-            if (deepest > 0) {
+            if (deepestPoint(*c.manifold) > 0) {
                 nextNear_.push_back({c.key, approach});
                 continue;
             }
@@ -93,20 +118,8 @@ void PhysicsWorld::collectPairs() {
         Event e{trigger ? EventKind::Enter : EventKind::Contact, c.a->collider, c.b->collider, c.a->object, c.b->object};
         if (!trigger) {
             e.firstPoint = static_cast<std::uint32_t>(eventPoints_.size());
-            e.pointCount = static_cast<std::uint32_t>(m->getNumContacts());
-            for (int k = 0; k < m->getNumContacts(); ++k) {
-                const btManifoldPoint& mp = m->getContactPoint(k);
-                glm::vec3 normal = toGlm(mp.m_normalWorldOnB);  // from body 1 towards body 0
-                if (c.swapped) normal = -normal;
-                eventPoints_.push_back({(toGlm(mp.getPositionWorldOnA()) + toGlm(mp.getPositionWorldOnB())) * 0.5f,
-                                        normal, mp.getDistance()});
-            }
-            std::sort(eventPoints_.begin() + e.firstPoint, eventPoints_.end(),
-                      [](const ContactPoint& x, const ContactPoint& y) {
-                          if (x.point.x != y.point.x) return x.point.x < y.point.x;
-                          if (x.point.y != y.point.y) return x.point.y < y.point.y;
-                          return x.point.z < y.point.z;
-                      });
+            e.pointCount = static_cast<std::uint32_t>(c.manifold->getNumContacts());
+            appendContactPoints(c, eventPoints_);
             e.relativeVelocity = approach;
         }
         starts.push_back(e);

@@ -1,7 +1,8 @@
 #pragma once
-// The GPU side of the renderer (internal): shader programs, meshes and textures uploaded
-// from their CPU copies (and again when their version changes; a texture without a CPU copy
-// gets its new patches as sub-images), and streaming buffers for instances, sprites and the UI. Everything here needs the GL context to be current.
+// The GPU side of the renderer (internal): its shader programs (gl_programs.h), meshes and
+// textures uploaded from their CPU copies (and again when their version changes; a texture
+// without a CPU copy gets its new patches as sub-images), and streaming buffers for instances,
+// sprites and the UI. Everything here needs the GL context to be current.
 #include <epoxy/gl.h>
 
 #include <cstdint>
@@ -12,27 +13,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/gl_programs.h"
 #include "engine/render/mesh.h"
 #include "engine/render/texture.h"
 
 namespace engine::gl {
-
-struct MeshProgram {
-    GLuint id = 0;
-    GLint viewProj = -1, color = -1, tex = -1, uvTransform = -1, lit = -1,
-          lightDir = -1, lightColor = -1, ambient = -1, fogColor = -1, fogRange = -1, cameraPos = -1,
-          twoSided = -1;
-};
-
-struct SpriteProgram {  // world-space coloured textured quads: particles, blob shadows
-    GLuint id = 0;
-    GLint viewProj = -1, tex = -1, fogColor = -1, fogRange = -1, cameraPos = -1;
-};
-
-struct UiProgram {
-    GLuint id = 0;
-    GLint screen = -1, tex = -1;
-};
 
 struct MeshBuffers {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -62,23 +47,6 @@ struct UiVertex {
     glm::vec4 shape;
     glm::vec4 local;
 };
-
-// The renderer's programs with their uniform locations.
-struct Programs {
-    MeshProgram mesh, meshPlain;
-    SpriteProgram sprite;
-    UiProgram ui, uiSolid, uiText;  // images, boxes, text
-    UiProgram uiDepth;              // opaque widgets into the depth buffer only
-};
-
-// Compiles and links the programs in the current context (or any context of its share group);
-// throws std::runtime_error when a shader does not build.
-Programs linkPrograms();
-
-// Programs being linked elsewhere, on a helper thread whose context shares objects with this
-// thread's: the next Device made on this thread takes them instead of linking its own, and
-// waits for them at the first use. A failed hand-over is linked again on the spot.
-void handOverPrograms(std::shared_future<Programs> programs);
 
 class Device {
 public:

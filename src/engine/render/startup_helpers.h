@@ -8,7 +8,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/render/gl_device.h"
+#include "engine/render/gl_programs.h"
 
 struct SDL_Window;
 

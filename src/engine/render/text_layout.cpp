@@ -130,15 +130,12 @@ TextLayout layoutText(const Font& font, std::string_view text, const TextStyle& 
     return out;
 }
 
-void layoutText(const Font& font, std::string_view text, const TextStyle& style, glm::vec2 box, TextLayout& out) {
-    out.glyphs.clear();
-    out.lines.clear();
-    out.size = {0, 0};
-    std::vector<TextRun> runs = style.richText ? parseRichText(text, style.color, style.fontSize)
-                                               : std::vector<TextRun>{{std::string(text), style.color, style.fontSize}};
-
-    // Pen positions along one line; lines are placed vertically afterwards.
-    const float maxWidth = box.x;
+namespace {
+// Places the runs' glyphs along lines, each line from x = 0 with y = 0, breaking at newlines and,
+// when wrapping, before a word that would overrun the box (between letters for a word longer
+// than the line).
+void breakLines(const Font& font, const std::vector<TextRun>& runs, const TextStyle& style, float maxWidth,
+                TextLayout& out) {
     float penX = 0;
     std::size_t lineStart = 0;
     std::size_t lastSpace = static_cast<std::size_t>(-1);  // index of the last space in the line
@@ -188,24 +185,32 @@ void layoutText(const Font& font, std::string_view text, const TextStyle& style,
         }
     }
     endLine(out.glyphs.size());
+}
 
-    // Measure lines: width without trailing spaces (and without the spaces a wrap broke at),
-    // height from the largest size in the line.
+// The largest glyph size in a line (the style's size for an empty line).
+float largestSize(const TextLayout& out, const TextLine& l, const TextStyle& style) {
+    float maxSize = 0;
+    for (std::size_t k = l.first; k < l.first + l.count; ++k) maxSize = std::max(maxSize, out.glyphs[k].size);
+    return maxSize == 0 ? style.fontSize : maxSize;
+}
+
+// Each line's width without trailing spaces (and without the spaces a wrap broke at) and its
+// height from its largest size; the block's size.
+void measureLines(const Font& font, const TextStyle& style, TextLayout& out) {
     float total = 0;
     for (TextLine& l : out.lines) {
-        float maxSize = 0;
-        std::size_t end = l.first + l.count;
-        std::size_t visibleEnd = end;
+        std::size_t visibleEnd = l.first + l.count;
         while (visibleEnd > l.first && out.glyphs[visibleEnd - 1].codepoint == ' ') --visibleEnd;
-        for (std::size_t k = l.first; k < end; ++k) maxSize = std::max(maxSize, out.glyphs[k].size);
-        if (maxSize == 0) maxSize = style.fontSize;
         l.width = visibleEnd > l.first ? out.glyphs[visibleEnd - 1].origin.x + out.glyphs[visibleEnd - 1].advance : 0;
-        l.height = font.lineHeight(maxSize) * style.lineSpacing;
+        l.height = font.lineHeight(largestSize(out, l, style)) * style.lineSpacing;
         total += l.height;
         out.size.x = std::max(out.size.x, l.width);
     }
     out.size.y = total;
+}
 
+// Moves the lines into the box by the style's alignment.
+void alignLines(const Font& font, const TextStyle& style, glm::vec2 box, TextLayout& out) {
     int col = 0, row = 0;  // 0 left/top, 1 centre, 2 right/bottom
     switch (style.align) {
         case TextAlign::TopLeft: col = 0; row = 0; break;
@@ -218,11 +223,10 @@ void layoutText(const Font& font, std::string_view text, const TextStyle& style,
         case TextAlign::Bottom: col = 1; row = 2; break;
         case TextAlign::BottomRight: col = 2; row = 2; break;
     }
+    const float total = out.size.y;
     float top = row == 0 ? box.y : row == 1 ? (box.y + total) * 0.5f : total;
     for (TextLine& l : out.lines) {
-        float maxSize = 0;
-        for (std::size_t k = l.first; k < l.first + l.count; ++k) maxSize = std::max(maxSize, out.glyphs[k].size);
-        if (maxSize == 0) maxSize = style.fontSize;
+        const float maxSize = largestSize(out, l, style);
         // Extra spacing is shared above and below the glyphs.
         float extra = l.height - font.lineHeight(maxSize);
         l.baseline = top - extra * 0.5f - font.ascent(maxSize);
@@ -233,6 +237,18 @@ void layoutText(const Font& font, std::string_view text, const TextStyle& style,
         }
         top -= l.height;
     }
+}
+}  // namespace
+
+void layoutText(const Font& font, std::string_view text, const TextStyle& style, glm::vec2 box, TextLayout& out) {
+    out.glyphs.clear();
+    out.lines.clear();
+    out.size = {0, 0};
+    std::vector<TextRun> runs = style.richText ? parseRichText(text, style.color, style.fontSize)
+                                               : std::vector<TextRun>{{std::string(text), style.color, style.fontSize}};
+    breakLines(font, runs, style, box.x, out);
+    measureLines(font, style, out);
+    alignLines(font, style, box, out);
 }
 
 }  // namespace engine
