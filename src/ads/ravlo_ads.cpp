@@ -63,14 +63,19 @@ void forgetListener(RavloADS& r, engine::World& world) {
 RavloADS::~RavloADS() {
     if (!sdkWorld_) return;
     forgetListener(*this, *sdkWorld_);
-    forgetShows(*sdkWorld_, true);
+    forgetShows(*sdkWorld_, 0);
 }
 
 // After Forget returns no callback reaches a show's listener any more, so it can go.
-void RavloADS::forgetShows(engine::World& world, bool all) {
+void RavloADS::forgetShows(engine::World& world, std::size_t keep) {
     auto* sdk = world.findService<ravlo::IRavloSdk>();
+    std::size_t waiting = 0;
+    for (const auto& show : viewShows_) waiting += show->done() ? 0 : 1;
     std::erase_if(viewShows_, [&](const std::unique_ptr<ViewShow>& show) {
-        if (!all && !show->done()) return false;
+        if (!show->done()) {
+            if (waiting <= keep) return false;
+            --waiting;  // the oldest first
+        }
         if (sdk) sdk->Forget(static_cast<ravlo::IShowListener*>(show.get()));
         show->abandon();
         return true;
@@ -102,7 +107,7 @@ void RavloADS::onFirstFrame() {
 
 void RavloADS::onDestroyed() {
     forgetListener(*this, world());
-    forgetShows(world(), true);
+    forgetShows(world(), 0);
     mediator_ = nullptr;
 }
 
@@ -153,7 +158,7 @@ void RavloADS::showRewardedPlacement() {
         sdk().Show(rewardAdId, this);
         return;
     }
-    forgetShows(world(), false);
+    forgetShows(world(), kMaxWaitingShows - 1);
     viewShows_.push_back(std::make_unique<ViewShow>(*this, std::move(view)));
     sdk().Show(rewardAdId, viewShows_.back().get());
 }

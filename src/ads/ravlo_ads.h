@@ -15,6 +15,7 @@
 // Threads: the show-complete callback may come from the SDK's own thread: it only logs and
 // marks the show's view (atomics). The rest run on the main thread with the sandbox.
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,8 +85,10 @@ private:
     class ViewShow;
     // Shows the rewarded placement for the rewarded attempt running now, if any.
     void showRewardedPlacement();
-    // Forgets the shows whose outcome is in (all: every one, the component is going).
-    void forgetShows(engine::World& world, bool all);
+    // Forgets the shows whose outcome is in, and the oldest of the others beyond `keep` (an
+    // SDK that never answers; 0 when the component goes).
+    void forgetShows(engine::World& world, std::size_t keep);
+    static constexpr std::size_t kMaxWaitingShows = 16;
     void OnBannerLoaded();
     void OnBannerError(const std::string& message);
     ADSManager* mediator() const;

@@ -17,9 +17,13 @@ constexpr const char* kClosedChannel = "ads/reward-closed";
 RewardedViewRef RewardedViews::hold(Task reward, std::uint64_t sceneLoads) {
     if (held_ && !held_->taken_) remove(*held_);  // nothing was shown for it: nothing is owed
     if (open_.size() >= kMaxOpen) {
-        engine::logError("Rewarded view " + std::to_string(open_.front()->number()) +
-                         " dropped: its network never settled it");
-        remove(*open_.front());
+        // The oldest one closed (only a late reward could still come for it), else the oldest.
+        auto closed = std::find_if(open_.begin(), open_.end(), [](const RewardedViewRef& v) { return v->closed(); });
+        const RewardedViewRef gone = closed != open_.end() ? *closed : open_.front();
+        if (!gone->closed())
+            engine::logError("Rewarded view " + std::to_string(gone->number()) + " dropped: more than " +
+                             std::to_string(kMaxOpen) + " views open");
+        remove(*gone);
     }
     held_ = std::make_shared<RewardedView>(++numbers_, std::move(reward), sceneLoads);
     open_.push_back(held_);

@@ -64,7 +64,7 @@ public:
     // A view closed without a reward is kept this many steps for a reward its network raises
     // late (events of one ad may come from different threads), then forgotten.
     static constexpr std::int64_t kLateRewardSteps = 120;
-    // Views no network ever settles (an SDK that never calls back) are dropped beyond this many.
+    // Beyond this many open views (an SDK that never calls back) the oldest is dropped.
     static constexpr std::size_t kMaxOpen = 64;
 
     // A view for a new rewarded request; it is the held one from now on. The one held before,

@@ -215,6 +215,21 @@ TEST(RewardedViews, ARewardRaisedAfterItsCloseWasHandedOverStillPaysThenTheViewI
     EXPECT_EQ(never, 0);
 }
 
+// A network that never answers: the views and the show listeners waiting for it stay few.
+TEST(RewardedViews, ANetworkThatNeverAnswersLeavesABoundedNumberOfViewsWaiting) {
+    auto config = AdsWorld::all(test::instant());
+    config.ravlo.latencySeconds = 60;  // no answer within the test
+    AdsWorld w(config);
+    w.ads().SetCurentADSource(ADSource::Ravlo, false, FirstADShow::Fb);
+    int paid = 0;
+    for (int i = 0; i < 300; ++i) {
+        w.ads().RewardADShow(Task([&] { ++paid; }));
+        w.frames(1);
+    }
+    EXPECT_LE(w.ads().OpenRewardedViews(), RewardedViews::kMaxOpen);
+    EXPECT_EQ(paid, 0);
+}
+
 // A seeded storm of taps, countdowns, closes, frames and the networks' threads running or not
 // in between, on every network with no-fills, network errors and failed shows. Each tap's ad,
 // if one went up for it, is known at once; at the end every view whose countdown ran out is
