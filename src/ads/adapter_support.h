@@ -7,7 +7,8 @@
 //    may still keep alive; those are ended (destroyed or disposed) with the adapter, so no
 //    event of theirs reaches an adapter that is gone;
 //  - showOr: the one show flow, show when loaded, else the continuation then a load, with
-//    each adapter's own log lines.
+//    each adapter's own log lines;
+//  - ShowingView: the rewarded view a rewarded ad object shows for, shared with its handlers.
 // Banners report a load to the mediator (ADSManager::TakeBannerSlot), which keeps the one slot.
 #include <algorithm>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "ads/rewarded_views.h"
 #include "core/saved_keys.h"
 #include "core/tasks.h"
 #include "core/types.h"
@@ -60,6 +62,37 @@ public:
 private:
     std::shared_ptr<Ad> current_;
     std::vector<std::weak_ptr<Ad>> made_;
+};
+
+// The rewarded view one rewarded ad object shows for (null: a show for no request), shared by
+// the adapter and that object's handlers. One show of the object at a time: the main thread
+// sets it just before the ad is shown, and changes it again only after that show failed, so a
+// handler on the network's thread always reads the view of the show its event belongs to.
+class ShowingView {
+public:
+    // Main thread.
+    bool inFlight() const { return inFlight_; }
+    void start(RewardedViewRef view) {
+        view_ = std::move(view);
+        inFlight_ = true;
+    }
+    // The show failed (main thread): its view is over, and the object may be shown again.
+    void failed() {
+        closed();
+        view_.reset();
+        inFlight_ = false;
+    }
+    // Any thread: the object's reward and close events.
+    void earned() const {
+        if (view_) view_->earn();
+    }
+    void closed() const {
+        if (view_) view_->close();
+    }
+
+private:
+    RewardedViewRef view_;
+    bool inFlight_ = false;
 };
 
 // The base of the six plain adapters: the mediator that owns them and their unit id.

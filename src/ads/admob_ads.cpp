@@ -70,43 +70,55 @@ void AdMobRewardADS::RequestRewardADS() {
     engine::logInfo("Rw_Request");
     if (rewardedAd) return;
     rewardedAd.hold(AdmobSdkOf(owner_.world()).CreateRewarded(GetID()));
+    auto showing = std::make_shared<adapters::ShowingView>();  // this object's shows, for its handlers
+    showing_ = showing;
     rewardedAd->OnAdLoaded.add(this, [this] { HandleRewardedAdLoaded(); });
     rewardedAd->OnAdFailedToLoad.add(this, [this](const admob::AdError& e) { HandleRewardedAdFailedToLoad(e); });
     rewardedAd->OnAdOpening.add(this, [this] { HandleRewardedAdOpening(); });
-    rewardedAd->OnAdFailedToShow.add(this, [this](const admob::AdError& e) { HandleRewardedAdFailedToShow(e); });
-    rewardedAd->OnUserEarnedReward.add(this, [this](const admob::Reward& r) { HandleUserEarnedReward(r); });
-    rewardedAd->OnAdClosed.add(this, [this] { HandleRewardedAdClosed(); });
+    rewardedAd->OnAdFailedToShow.add(this, [this, showing](const admob::AdError& e) {
+        showing->failed();
+        HandleRewardedAdFailedToShow(e);
+    });
+    rewardedAd->OnUserEarnedReward.add(this, [this, showing](const admob::Reward& r) {
+        HandleUserEarnedReward(r);
+        showing->earned();
+    });
+    rewardedAd->OnAdClosed.add(this, [this, showing] {
+        showing->closed();
+        HandleRewardedAdClosed();
+    });
     rewardedAd->LoadAd(admob::AdRequest{});
     engine::logInfo("Rw_Rewarded:" + rewardedAd->ToString());
 }
 
+bool AdMobRewardADS::ready() const { return rewardedAd && rewardedAd->IsLoaded() && !showing_->inFlight(); }
+
+void AdMobRewardADS::present(RewardedViewRef view) {
+    showing_->start(std::move(view));
+    rewardedAd->Show();
+}
+
 void AdMobRewardADS::Show(const Task& OnFail) {
-    adapters::showOr({.start = "Rw_show Funciton call"}, ready(), [&] { rewardedAd->Show(); }, OnFail,
+    adapters::showOr({.start = "Rw_show Funciton call"}, ready(), [&] { present(owner_.TakeRewardedView()); }, OnFail,
                      [&] { RequestRewardADS(); });
 }
 
 void AdMobRewardADS::Show2(const Task& getReward) {
-    adapters::showOr(
-        {.start = "Rw_show Funciton call"}, ready(),
-        [&] {
-            owner_.HoldReward(getReward);
-            rewardedAd->Show();
-        },
-        Task(), [&] { RequestRewardADS(); });
+    adapters::showOr({.start = "Rw_show Funciton call"}, ready(),
+                     [&] { present(owner_.TakeRewardedView(owner_.HoldReward(getReward))); }, Task(),
+                     [&] { RequestRewardADS(); });
 }
 
 void AdMobRewardADS::HandleRewardedAdLoaded() { engine::logInfo("Rw_HandleRewardedAdLoaded event received"); }
 void AdMobRewardADS::HandleRewardedAdOpening() { engine::logInfo("Rw_HandleRewardedAdOpening event received"); }
 
-// May run on the SDK's thread: a log line and the atomic flag, nothing else.
+// May run on the SDK's thread: a log line; the object's handler then marks its view.
 void AdMobRewardADS::HandleUserEarnedReward(const admob::Reward&) {
     engine::logInfo("Rw_HandleUserEarnedReward event received");
-    owner_.isRewarded.store(true);
 }
 
 void AdMobRewardADS::HandleRewardedAdClosed() {
     engine::logInfo("Rw_HandleRewardedAdClosed event received");
-    owner_.RewardedAdClosed();
     rewardedAd.reset();
     RequestRewardADS();
 }

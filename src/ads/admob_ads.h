@@ -1,14 +1,17 @@
 #pragma once
 // The AdMob adapters: plain objects owned by the mediator, each holding at most one ad object
 // of the world's AdMob SDK (core/ad_sdk_admob.h) and creating a new one when it has none. They
-// report back only through the mediator's isRewarded, OnGetReward and curentBannerADS.
+// report back through the mediator's rewarded views (the rewarded adapter keeps the view a
+// rewarded ad object shows for with that object) and curentBannerADS.
 //
 // Unit ids: ADUnitID is kept in the saved state (the key beside each class); a key never
 // written reads as the production unit. With the mediator's test flag, every ad object is
 // created with the adapter's test unit instead. The id is read at each creation.
 //
-// Threads: handlers run where the SDK raises them. The earned-reward handler only logs and
-// raises the mediator's atomic flag; the others run on the main thread with the sandbox.
+// Threads: handlers run where the SDK raises them. The earned-reward and closed handlers only
+// log and mark the view of their object's show (atomics); the others run on the main thread
+// with the sandbox.
+#include <memory>
 #include <string>
 
 #include "ads/adapter_support.h"
@@ -56,7 +59,10 @@ public:
     bool HasAd() const { return static_cast<bool>(rewardedAd); }
 
 private:
-    bool ready() const { return rewardedAd && rewardedAd->IsLoaded(); }
+    // Loaded, and not being shown already.
+    bool ready() const;
+    // Shows the held object for `view` (null: for no request).
+    void present(RewardedViewRef view);
     void HandleRewardedAdLoaded();
     void HandleRewardedAdOpening();
     void HandleRewardedAdClosed();
@@ -65,6 +71,7 @@ private:
     void HandleRewardedAdFailedToShow(const admob::AdError& error);
 
     adapters::HeldAd<admob::RewardedAd, &admob::RewardedAd::Destroy> rewardedAd;
+    std::shared_ptr<adapters::ShowingView> showing_ = std::make_shared<adapters::ShowingView>();  // rewardedAd's
 };
 
 // "AdmobBannerID"

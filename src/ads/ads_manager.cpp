@@ -8,7 +8,6 @@
 #include "core/ad_sdk_fb.h"
 #include "core/ad_sdk_ravlo.h"
 #include "core/app_services.h"
-#include "engine/core/answer_tape.h"
 #include "engine/core/log.h"
 #include "core/saved_keys.h"
 #include "shell/ui_manager.h"
@@ -171,23 +170,21 @@ void ADSManager::CurentShowIntertitial() {
 }
 
 void ADSManager::RewardADShow(const Task& getReward) {
-    HoldReward(getReward);
+    RewardedViewRef view = HoldReward(getReward);
     rewardConter = -1;
     if (!sourceSet_) {
         // No fresh remote settings in this launch: no network may be asked, but the player
         // who tapped is told, as when every network had nothing to show.
         engine::logInfo("Rewarded ad not shown: no remote settings in this launch, so no ad source");
+        views_.drop(view);
         RewardNotReady();
         return;
     }
+    RewardedViews::Serving serving(views_, std::move(view));
     OnAdSourceReward.raise();
 }
 
-void ADSManager::HoldReward(const Task& getReward) {
-    OnGetReward = getReward;
-    rewardSceneLoads_ = world().sceneLoads();
-    rewardClosed_.store(false);
-}
+RewardedViewRef ADSManager::HoldReward(const Task& getReward) { return views_.hold(getReward, world().sceneLoads()); }
 
 void ADSManager::SetRewardAllAds() { CurentShowRewardADS(); }
 
@@ -197,15 +194,18 @@ void ADSManager::CurentShowRewardADS() {
     ++rewardConter;
     if (length == 0) return;
     auto me = self();
+    // The next step serves the same request, whenever it runs.
     Task next = rewardConter == length - 1 ? Task([me] { me->RewardNotReady(); })
-                                           : Task([me] { me->CurentShowRewardADS(); });
+                                           : Task([me, view = views_.serving()] {
+                                                 RewardedViews::Serving serving(me->views_, view);
+                                                 me->CurentShowRewardADS();
+                                             });
     const auto entry = OnShowReward.at(static_cast<std::size_t>(rewardConter));
     entry.raise(next);
 }
 
 void ADSManager::RewardNotReady() {
     rewardConter = -1;
-    OnGetReward = Task();  // the attempt is over without an ad: nothing is owed
     if (!AppServicesOf(world()).IsNetworkReachable()) {
         UIManager::I(world())->ShowMessage("Network not available", {0, -100, 0});
         return;
@@ -216,34 +216,11 @@ void ADSManager::RewardNotReady() {
 }
 
 void ADSManager::onFrame() {
-    // Events the networks queued for the main thread, then the reward hand-over.
+    // Events the networks queued for the main thread (closes among them), then the hand-over.
     AdmobSdkOf(world()).DispatchEvents();
     FbSdkOf(world()).DispatchEvents();
     RavloSdkOf(world()).DispatchEvents();
-    bool rewarded = isRewarded.exchange(false);
-    bool closed = rewardClosed_.exchange(false);
-    // A recorded session keeps the frames of the reward hand-overs; its replay uses those.
-    engine::AnswerTape* tape = world().findService<engine::AnswerTape>();
-    if (tape) {
-        if (tape->replaying()) {
-            rewarded = !tape->due("ads/reward").empty();
-            closed = !tape->due("ads/reward-closed").empty();
-        } else {
-            if (rewarded) tape->note("ads/reward", "");
-            if (closed) tape->note("ads/reward-closed", "");
-        }
-    }
-    // A held callback is used once: taken out before it runs, so whatever comes after (an
-    // interstitial that presents a rewarded placement, a second event) finds nothing to pay.
-    if (rewarded) {
-        Task pay = std::move(OnGetReward);
-        OnGetReward = Task();
-        if (pay && world().sceneLoads() != rewardSceneLoads_)
-            engine::logInfo("Reward dropped: the scene that asked for it is gone");
-        else
-            pay.raise();
-    }
-    if (closed) OnGetReward = Task();  // closed without a reward
+    views_.step(world(), isRewarded.exchange(false));
 }
 
 void ADSManager::BannerHide() {

@@ -8,9 +8,15 @@
 // source (SetCurentADSource); until then an interstitial occasion only advances the occasion
 // count and a reward request holds its callback and shows nothing.
 //
-// Threads: everything runs on the main thread except the networks' reward events, which may
-// come from an SDK's own thread and only raise the atomic isRewarded; the every-frame step
-// clears it and runs the held reward callback.
+// Rewards: each rewarded request is a RewardedView (ads/rewarded_views.h) that carries its own
+// callback; the adapter that shows an ad for it marks that view, and the every-frame step pays
+// it once. `isRewarded` stays the public switch for "the held request earned its reward" (the
+// scene, a debug control, tests); the networks' events no longer go through it, since one flag
+// cannot say whose reward it is.
+//
+// Threads: everything runs on the main thread except the networks' reward and close events,
+// which may come from an SDK's own thread and only mark their view (atomics); isRewarded may
+// be raised from any thread too.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -18,6 +24,7 @@
 
 #include "ads/admob_ads.h"
 #include "ads/fb_ads.h"
+#include "ads/rewarded_views.h"
 #include "core/singleton.h"
 #include "core/tasks.h"
 #include "core/types.h"
@@ -51,15 +58,14 @@ public:
     std::vector<ArgumentDelegateTask> taskOrder2;         // second network first
     std::vector<ArgumentDelegateTask> taskOrder3;         // Ravlo first
     std::vector<ArgumentDelegateTask> OnShowReward;       // rewarded order
-    Task OnGetReward;                                     // the reward callback held for delivery
-    std::atomic<bool> isRewarded{false};  // raised by the networks' reward events, any thread
+    std::atomic<bool> isRewarded{false};  // any thread: the held request earned its reward
     bool isTestGame = false;              // read once, at creation: every adapter uses its test id
     IStatus* curentBannerADS = nullptr;   // the banner adapter whose banner loaded last
 
     // --- entry points
     // Counts one interstitial occasion and, when one is due, starts an interstitial attempt.
     void IntertitialShow();
-    // Holds getReward as the reward callback and starts a rewarded attempt.
+    // A new rewarded request: its own view, holding getReward, and a rewarded attempt for it.
     void RewardADShow(const Task& getReward);
     void BannerHide();
     void BannerShow();
@@ -86,10 +92,13 @@ public:
     // --- used by the adapters
     void CurentShowIntertitial();
     void CurentShowRewardADS();
-    // Holds the reward callback for one payment (RewardADShow and the adapters' Show2).
-    void HoldReward(const Task& getReward);
-    // Any thread: a rewarded ad closed; unless it paid, the held callback is dropped.
-    void RewardedAdClosed() { rewardClosed_.store(true); }
+    // A new rewarded request's view, holding getReward for one payment (RewardADShow and the
+    // adapters' Show2); it is the held one from now on.
+    RewardedViewRef HoldReward(const Task& getReward);
+    // An adapter that shows an ad takes the view of the rewarded attempt running now (null
+    // outside one: an interstitial occasion pays nothing), or the view given (Show2).
+    RewardedViewRef TakeRewardedView() { return RewardedViews::take(views_.serving()); }
+    RewardedViewRef TakeRewardedView(RewardedViewRef view) { return RewardedViews::take(std::move(view)); }
     // The one banner slot: a banner adapter whose banner has loaded asks for it. A banner of
     // a network other than the chosen one (BannerADSLoad) is hidden and refused; otherwise
     // the banner up before is hidden, this one becomes curentBannerADS and true is returned.
@@ -99,7 +108,10 @@ public:
     void SetSourceActions(Task interstitial, Task reward);
     // Number of the next interstitial occasion since the app started (never saved).
     std::int32_t Counter() const { return counter; }
-    bool HoldsReward() const { return static_cast<bool>(OnGetReward); }
+    // A held request waits for its ad (not closed, not paid).
+    bool HoldsReward() const { return static_cast<bool>(views_.held()); }
+    // Rewarded views not yet paid or forgotten (tests).
+    std::size_t OpenRewardedViews() const { return views_.open(); }
     bool IsInterAlter() const { return isInter_alter; }
 
 protected:
@@ -130,8 +142,7 @@ private:
     bool isInter_alter = false;
     std::int32_t counter = 1;
     bool sourceSet_ = false;                   // SetCurentADSource has run in this launch
-    std::uint64_t rewardSceneLoads_ = 0;       // the scene the held callback belongs to
-    std::atomic<bool> rewardClosed_{false};    // a rewarded ad closed, any thread
+    RewardedViews views_;                      // the rewarded requests not yet settled
     ADSource bannerNetwork_ = ADSource::None;  // the network BannerADSLoad chose
     IStatus* bannerOf(ADSource network);
 };

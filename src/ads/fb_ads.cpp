@@ -64,6 +64,8 @@ void FBRewardADS::LoadRewardedVideo() {
         return;
     }
     rewardedVideoAd.hold(FbSdkOf(owner_.world()).CreateRewardedVideo(GetID()));
+    auto showing = std::make_shared<adapters::ShowingView>();  // this object's shows, for its handlers
+    showing_ = showing;
     rewardedVideoAd->Register(interObj);
     rewardedVideoAd->RewardedVideoAdDidLoad = [this] {
         engine::logInfo("RewardedVideo ad loaded.");
@@ -76,18 +78,17 @@ void FBRewardADS::LoadRewardedVideo() {
     };
     rewardedVideoAd->RewardedVideoAdWillLogImpression = [] { engine::logInfo("RewardedVideo ad logged impression."); };
     rewardedVideoAd->RewardedVideoAdDidClick = [] { engine::logInfo("RewardedVideo ad clicked."); };
-    rewardedVideoAd->RewardedVideoAdDidClose = [this] {
+    rewardedVideoAd->RewardedVideoAdDidClose = [this, showing] {
         engine::logInfo("Rewarded video ad did close.");
-        owner_.RewardedAdClosed();
+        showing->closed();
         rewardedVideoAd.end();
         isLoaded = false;
         LoadRewardedVideo();
     };
-    // May run on the SDK's thread: a log line and the atomic flag, nothing else.
-    ADSManager* owner = &owner_;
-    rewardedVideoAd->RewardedVideoAdComplete = [owner] {
+    // May run on the SDK's thread: a log line and the mark on this object's view, nothing else.
+    rewardedVideoAd->RewardedVideoAdComplete = [showing] {
         engine::logInfo("FB_Rewarded");
-        owner->isRewarded.store(true);
+        showing->earned();
     };
     rewardedVideoAd->LoadAd();
 }
@@ -97,18 +98,22 @@ constexpr adapters::ShowLines kRewardedLines{
     .start = "FB_RW_Show start", .presenting = "FB_RW_Show is call", .notShown = "FB_RW_is not loaded"};
 }  // namespace
 
+bool FBRewardADS::ready() const { return rewardedVideoAd && isLoaded && !showing_->inFlight(); }
+
+// A show the network refuses at once is over for its view.
+void FBRewardADS::present(RewardedViewRef view) {
+    showing_->start(std::move(view));
+    if (!rewardedVideoAd->Show()) showing_->failed();
+}
+
 void FBRewardADS::Show(const Task& OnFail) {
-    adapters::showOr(kRewardedLines, ready(), [&] { rewardedVideoAd->Show(); }, OnFail, [&] { LoadRewardedVideo(); });
+    adapters::showOr(kRewardedLines, ready(), [&] { present(owner_.TakeRewardedView()); }, OnFail,
+                     [&] { LoadRewardedVideo(); });
 }
 
 void FBRewardADS::Show2(const Task& OnReward) {
-    adapters::showOr(
-        kRewardedLines, ready(),
-        [&] {
-            owner_.HoldReward(OnReward);
-            rewardedVideoAd->Show();
-        },
-        Task(), [&] { LoadRewardedVideo(); });
+    adapters::showOr(kRewardedLines, ready(), [&] { present(owner_.TakeRewardedView(owner_.HoldReward(OnReward))); },
+                     Task(), [&] { LoadRewardedVideo(); });
 }
 
 // ---- banner

@@ -8,7 +8,9 @@
 // is created with the adapter's test placement instead. The id is read at each creation.
 //
 // Threads: the rewarded-video completion may come from the SDK's own thread and only logs and
-// raises the mediator's atomic flag; the other handlers run on the main thread with the sandbox.
+// marks the view its object shows for (ads/rewarded_views.h); the other handlers run on the
+// main thread with the sandbox.
+#include <memory>
 #include <string>
 
 #include "ads/adapter_support.h"
@@ -54,9 +56,13 @@ public:
     bool IsLoaded() const { return isLoaded; }
 
 private:
-    bool ready() const { return rewardedVideoAd && isLoaded; }
+    // Loaded, and not being shown already.
+    bool ready() const;
+    // Shows the held object for `view` (null: for no request).
+    void present(RewardedViewRef view);
 
     adapters::HeldAd<fb::RewardedVideoAd, &fb::RewardedVideoAd::Dispose> rewardedVideoAd;
+    std::shared_ptr<adapters::ShowingView> showing_ = std::make_shared<adapters::ShowingView>();  // rewardedVideoAd's
     bool isLoaded = false;
     fb::Host interObj;
 };

@@ -10,6 +10,42 @@ namespace zavtik {
 const std::string RavloADS::interstitialAdId = kInterstitialAdId;
 const std::string RavloADS::rewardAdId = kRewardAdId;
 const std::string RavloADS::bannerAdId = kBannerAdId;
+// The listener of one show of the rewarded placement made for a rewarded request: the
+// component's own handlers run first, then the outcome marks the request's view (any thread:
+// the completion comes from the SDK's thread). Done once the outcome is in.
+class RavloADS::ViewShow final : public ravlo::IShowListener {
+public:
+    ViewShow(RavloADS& owner, RewardedViewRef view) : owner_(owner), view_(std::move(view)) {}
+
+    void OnShowFailure(const std::string& placementId, ravlo::ShowError error, const std::string& message) override {
+        owner_.OnShowFailure(placementId, error, message);
+        settle(placementId, false);
+    }
+    void OnShowStart(const std::string& placementId) override { owner_.OnShowStart(placementId); }
+    void OnShowClick(const std::string& placementId) override { owner_.OnShowClick(placementId); }
+    void OnShowComplete(const std::string& placementId, ravlo::CompletionState state) override {
+        owner_.OnShowComplete(placementId, state);
+        settle(placementId, state == ravlo::CompletionState::Completed);
+    }
+    bool done() const { return done_.load(std::memory_order_acquire); }
+    // Main thread: the component goes before the outcome came; the view is over.
+    void abandon() {
+        if (!done()) view_->close();
+    }
+
+private:
+    void settle(const std::string& placementId, bool earned) {
+        if (placementId != rewardAdId) return;
+        if (earned) view_->earn();
+        view_->close();
+        done_.store(true, std::memory_order_release);
+    }
+
+    RavloADS& owner_;
+    const RewardedViewRef view_;
+    std::atomic<bool> done_{false};
+};
+
 RavloADS::RavloADS() = default;
 namespace {
 // The SDK knows the component by each of its listener roles. A world that never had an SDK
@@ -25,7 +61,25 @@ void forgetListener(RavloADS& r, engine::World& world) {
 
 // The world outlives its objects, so the one remembered is still there (its object may not be).
 RavloADS::~RavloADS() {
-    if (sdkWorld_) forgetListener(*this, *sdkWorld_);
+    if (!sdkWorld_) return;
+    forgetListener(*this, *sdkWorld_);
+    forgetShows(*sdkWorld_, 0);
+}
+
+// After Forget returns no callback reaches a show's listener any more, so it can go.
+void RavloADS::forgetShows(engine::World& world, std::size_t keep) {
+    auto* sdk = world.findService<ravlo::IRavloSdk>();
+    std::size_t waiting = 0;
+    for (const auto& show : viewShows_) waiting += show->done() ? 0 : 1;
+    std::erase_if(viewShows_, [&](const std::unique_ptr<ViewShow>& show) {
+        if (!show->done()) {
+            if (waiting <= keep) return false;
+            --waiting;  // the oldest first
+        }
+        if (sdk) sdk->Forget(static_cast<ravlo::IShowListener*>(show.get()));
+        show->abandon();
+        return true;
+    });
 }
 
 RavloADS::Slots& RavloADS::slots() const { return world().serviceOr<Slots>(); }
@@ -36,24 +90,25 @@ ravlo::IRavloSdk& RavloADS::sdk() const {
 }
 
 ADSManager* RavloADS::mediator() const {
-    if (ADSManager* m = mediator_.load()) return m;
+    if (mediator_) return mediator_;
     return ADSManager::I(world()).get();
 }
 
 void RavloADS::onCreated() {
-    mediator_.store(object().get<ADSManager>());
+    mediator_ = object().get<ADSManager>();
     sdk().Initialize(playStoreId, isTestAd, this);
     sdk().SetBannerPosition(ravlo::BannerPosition::BottomCenter);
 }
 
 void RavloADS::onFirstFrame() {
-    mediator_.store(object().get<ADSManager>());
+    mediator_ = object().get<ADSManager>();
     LoadBanner();
 }
 
 void RavloADS::onDestroyed() {
     forgetListener(*this, world());
-    mediator_.store(nullptr);
+    forgetShows(world(), 0);
+    mediator_ = nullptr;
 }
 
 void RavloADS::LoadBanner() {
@@ -86,14 +141,26 @@ void RavloADS::DisplayInterstitialAd(const Task& OnFail) {
     Slots& s = slots();
     s.OnInterstitialFail = OnFail;
     s.isInterHaveTask = true;
-    sdk().Show(rewardAdId, this);  // the rewarded placement, on purpose
+    showRewardedPlacement();  // the rewarded placement, on purpose
 }
 
 void RavloADS::DisplayRewardedVideoAd(const Task& OnFail) {
     Slots& s = slots();
     s.OnRewardedVideoFail = OnFail;
     s.isRewardHaveTask = true;
-    sdk().Show(rewardAdId, this);
+    showRewardedPlacement();
+}
+
+void RavloADS::showRewardedPlacement() {
+    ADSManager* m = mediator();
+    RewardedViewRef view = m ? m->TakeRewardedView() : nullptr;
+    if (!view) {
+        sdk().Show(rewardAdId, this);
+        return;
+    }
+    forgetShows(world(), kMaxWaitingShows - 1);
+    viewShows_.push_back(std::make_unique<ViewShow>(*this, std::move(view)));
+    sdk().Show(rewardAdId, viewShows_.back().get());
 }
 
 void RavloADS::DisplayInterstitialAd() {
@@ -130,18 +197,15 @@ void RavloADS::OnShowFailure(const std::string& placementId, ravlo::ShowError, c
     }
 }
 
-// May run on the SDK's thread: a log line and the atomic flag, nothing else.
+// May run on the SDK's thread: a log line, nothing else (a show's own listener marks its view).
 // Only a view that ran to its end pays; a skipped one is a close without a reward.
 void RavloADS::OnShowComplete(const std::string& placementId, ravlo::CompletionState state) {
     if (placementId != rewardAdId) return;
-    ADSManager* m = mediator_.load();
     if (state != ravlo::CompletionState::Completed) {
         engine::logInfo(std::string("Ravlo rewarded view not completed (") + ravlo::ToString(state) + "): no reward");
-        if (m) m->RewardedAdClosed();
         return;
     }
     engine::logError("Get The Reward");
-    if (m) m->isRewarded.store(true);
 }
 
 }  // namespace zavtik

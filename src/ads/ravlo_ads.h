@@ -7,13 +7,20 @@
 // none), since outcomes come back later through the listener.
 //
 // Every presentation the mediator asks for, interstitial or rewarded, shows the rewarded
-// placement; a view of that placement that runs to its end pays the reward (a skipped one does not).
+// placement. A show made for a rewarded request gets a listener of its own (ViewShow), which
+// passes every callback on to the component and marks that request's view
+// (ads/rewarded_views.h): a view that runs to its end earns it, a skipped or failed one closes
+// it. A show for no request (an interstitial occasion) pays nothing.
 //
 // Threads: the show-complete callback may come from the SDK's own thread: it only logs and
-// raises the mediator's atomic flag. The rest run on the main thread with the sandbox.
+// marks the show's view (atomics). The rest run on the main thread with the sandbox.
 #include <atomic>
+#include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "ads/rewarded_views.h"
 #include "core/ad_sdk_ravlo.h"
 #include "core/tasks.h"
 #include "core/types.h"
@@ -75,6 +82,13 @@ protected:
     void onDestroyed() override;
 
 private:
+    class ViewShow;
+    // Shows the rewarded placement for the rewarded attempt running now, if any.
+    void showRewardedPlacement();
+    // Forgets the shows whose outcome is in, and the oldest of the others beyond `keep` (an
+    // SDK that never answers; 0 when the component goes).
+    void forgetShows(engine::World& world, std::size_t keep);
+    static constexpr std::size_t kMaxWaitingShows = 16;
     void OnBannerLoaded();
     void OnBannerError(const std::string& message);
     ADSManager* mediator() const;
@@ -85,10 +99,12 @@ private:
     static const std::string interstitialAdId;
     static const std::string rewardAdId;
     static const std::string bannerAdId;
-    // The mediator on this object, taken on the main thread so the SDK's thread never looks it up.
-    std::atomic<ADSManager*> mediator_{nullptr};
+    ADSManager* mediator_ = nullptr;  // the mediator on this object (main thread)
     // The world whose SDK was given this component as a listener (main thread).
     mutable engine::World* sdkWorld_ = nullptr;
+    // The listeners of the shows made for rewarded requests (main thread); each is forgotten
+    // by the SDK and freed once its outcome has come.
+    std::vector<std::unique_ptr<ViewShow>> viewShows_;
 };
 
 }  // namespace zavtik

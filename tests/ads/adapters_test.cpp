@@ -106,8 +106,9 @@ TEST(AdmobAdapters, Show2HandsItsCallbackOverOnlyWhenItShows) {
     AdsWorld w;
     auto& reward = *w.ads().admobRewardADS;
     int first = 0, second = 0;
-    w.ads().OnGetReward = Task([&] { ++first; });
-    reward.Show2(Task([&] { ++second; }));  // nothing loaded: asks for one, keeps the callback
+    w.ads().SetCurentADSource(ADSource::None, false, FirstADShow::Fb);
+    w.ads().RewardADShow(Task([&] { ++first; }));  // held: no network is asked
+    reward.Show2(Task([&] { ++second; }));  // nothing loaded: asks for one, keeps the held request
     w.settle();
     reward.Show2(Task([&] { ++second; }));
     w.screen.watch();
@@ -134,7 +135,7 @@ TEST(FbAdapters, AnInterstitialWithNothingLoadedLogsInOrderAndLoads) {
     EXPECT_FALSE(inter.HasAd());
 }
 
-TEST(FbAdapters, ARewardedVideoThatCompletesRaisesTheFlagAndTheNextLoadsOnClose) {
+TEST(FbAdapters, ARewardedVideoThatCompletesPaysAtTheNextFrameAndTheNextLoadsOnClose) {
     AdsWorld w;
     auto& reward = *w.ads().fbRewardADS;
     reward.LoadRewardedVideo();
@@ -146,7 +147,7 @@ TEST(FbAdapters, ARewardedVideoThatCompletesRaisesTheFlagAndTheNextLoadsOnClose)
     w.screen.complete();
     w.nets.fb.server().waitIdle();
     EXPECT_EQ(cap.count("FB_Rewarded"), 1);
-    EXPECT_TRUE(w.ads().isRewarded.load());
+    EXPECT_EQ(paid, 0);  // handed over by the mediator's step only
     w.screen.close(true);
     w.settle();
     EXPECT_EQ(paid, 1);
@@ -177,22 +178,31 @@ TEST(FbAdapters, EveryBannerLoadReplacesTheViewAndShowingAfterAHideLoadsANewOne)
 TEST(RavloAdapter, OnlyAViewOfTheRewardedPlacementWatchedToTheEndPays) {
     AdsWorld w;
     auto& r = w.ravlo();
+    w.ads().SetCurentADSource(ADSource::Ravlo, false, FirstADShow::Fb);
     int paid = 0;
-    w.ads().OnGetReward = Task([&] { ++paid; });
-    r.DisplayInterstitialAd();  // the interstitial placement: completion pays nothing
+    w.ads().RewardADShow(Task([&] { ++paid; }));
     w.settle();
-    EXPECT_EQ(w.nets.ravlo.lastShown(), "Interstitial_Android");
-    w.screen.watch();
-    w.settle();
-    EXPECT_EQ(paid, 0);
     engine::LogCapture cap;
-    r.DisplayRewardedVideoAd();
-    w.settle();
     w.screen.close(false);  // skipped
     w.settle();
     EXPECT_EQ(paid, 0);
     EXPECT_EQ(cap.count(engine::LogLevel::Error, "Get The Reward"), 0);
-    EXPECT_FALSE(w.ads().HoldsReward());  // closed without a reward: the callback is dropped
+    EXPECT_TRUE(cap.contains("Ravlo rewarded view not completed (SKIPPED): no reward"));
+    EXPECT_FALSE(w.ads().HoldsReward());  // closed without a reward
+
+    // A show of the interstitial placement, and one of the rewarded placement for no request,
+    // watched to the end: nothing is owed for either.
+    r.DisplayInterstitialAd();
+    w.settle();
+    EXPECT_EQ(w.nets.ravlo.lastShown(), "Interstitial_Android");
+    w.screen.watch();
+    w.settle();
+    r.DisplayRewardedVideoAd();
+    w.settle();
+    w.screen.watch();
+    w.settle();
+    EXPECT_EQ(paid, 0);
+    EXPECT_EQ(cap.count(engine::LogLevel::Error, "Get The Reward"), 1);
 }
 
 TEST(RavloAdapter, ContinuationSlotsRunOncePerArmingForTheirOwnPlacement) {

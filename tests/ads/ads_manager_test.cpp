@@ -159,12 +159,10 @@ TEST(AdsReward, TheRewardCrossesFromTheNetworkThreadAndRunsOnTheMainThreadOnce) 
     }));
     ASSERT_EQ(w.screen.lastNetwork(), "AdMob");
     w.screen.complete();
-    w.nets.admob.server().waitIdle();  // the network's thread raised the flag; no frame yet
-    EXPECT_TRUE(w.ads().isRewarded.load());
+    w.nets.admob.server().waitIdle();  // the network's thread marked the view; no frame yet
     EXPECT_EQ(paid, 0);
     w.frames(1);
     EXPECT_EQ(paid, 1);
-    EXPECT_FALSE(w.ads().isRewarded.load());
     w.frames(3);
     EXPECT_EQ(paid, 1);  // once per reward event
     w.screen.close(true);
