@@ -123,12 +123,41 @@ void ADSManager::SetSourceActions(Task interstitial, Task reward) {
 void ADSManager::IntertitialShow() {
     interConter = -1;
     const std::int64_t every = adFrequency < 0 ? -static_cast<std::int64_t>(adFrequency) : adFrequency;
-    if (every != 0 && counter % every == 0) OnAdsourceInterstitial.raise();
+    interstitialWait_ = InterstitialWait::None;
+    fullScreenOpened_.store(false);
+    fullScreenClosed_.store(false);
+    fullScreenNotShown_.store(false);
+    if (every != 0 && counter % every == 0 && OnAdsourceInterstitial) {
+        // Pending first: a network with nothing to show ends the wait during the call.
+        interstitialWait_ = InterstitialWait::Asked;
+        interstitialAskedAt_ = world().time().realTime;
+        OnAdsourceInterstitial.raise();
+    }
     ++counter;
 }
 
-void ADSManager::SetInterAdmobAds() { admobInterADS->Show(Task()); }
-void ADSManager::SetInterFb() { fbInterADS->Show(Task()); }
+// The continuation of a single-network attempt: its network had nothing to show.
+Task ADSManager::interstitialNotShown() {
+    auto me = self();
+    return Task([me] { me->FullScreenNotShown(); });
+}
+
+void ADSManager::followInterstitial() {
+    const bool opened = fullScreenOpened_.exchange(false);
+    const bool closed = fullScreenClosed_.exchange(false);
+    const bool refused = fullScreenNotShown_.exchange(false);
+    if (interstitialWait_ == InterstitialWait::None) return;
+    if (opened) interstitialWait_ = InterstitialWait::Up;
+    if (interstitialWait_ == InterstitialWait::Up) {
+        if (closed) interstitialWait_ = InterstitialWait::None;
+        return;
+    }
+    if (refused || world().time().realTime - interstitialAskedAt_ > kInterstitialAnswerSeconds)
+        interstitialWait_ = InterstitialWait::None;
+}
+
+void ADSManager::SetInterAdmobAds() { admobInterADS->Show(interstitialNotShown()); }
+void ADSManager::SetInterFb() { fbInterADS->Show(interstitialNotShown()); }
 void ADSManager::SetInterRavlo() { ravlo().DisplayInterstitialAd(Task()); }
 void ADSManager::SetRewardAdmobAds() { admobRewardADS->Show(Task()); }
 void ADSManager::SetRewardFb() { fbRewardADS->Show(Task()); }
@@ -157,14 +186,14 @@ bool stepInterstitial(std::int32_t& conter, std::size_t length) {
 }  // namespace
 
 void ADSManager::AlterShowIntertitial() {
-    if (!stepInterstitial(interConter, OnShowInterstital.size())) return;
+    if (!stepInterstitial(interConter, OnShowInterstital.size())) return FullScreenNotShown();
     const auto entry = OnShowInterstital.at(static_cast<std::size_t>(interConter));  // a copy: the list may change
     auto me = self();
     entry.raise(Task([me] { me->SetInterRavlo(); }));
 }
 
 void ADSManager::CurentShowIntertitial() {
-    if (!stepInterstitial(interConter, OnShowInterstital.size())) return;
+    if (!stepInterstitial(interConter, OnShowInterstital.size())) return FullScreenNotShown();
     const auto entry = OnShowInterstital.at(static_cast<std::size_t>(interConter));
     auto me = self();
     entry.raise(Task([me] { me->CurentShowIntertitial(); }));
@@ -220,6 +249,7 @@ void ADSManager::onFrame() {
     AdmobSdkOf(world()).DispatchEvents();
     FbSdkOf(world()).DispatchEvents();
     RavloSdkOf(world()).DispatchEvents();
+    followInterstitial();
     bool rewarded = isRewarded.exchange(false);
     bool closed = rewardClosed_.exchange(false);
     // A recorded session keeps the frames of the reward hand-overs; its replay uses those.

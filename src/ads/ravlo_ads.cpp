@@ -116,7 +116,12 @@ void RavloADS::ShowAd(const std::string& adsId) {
     sdk().Show(adsId, this);
 }
 
+void RavloADS::OnShowStart(const std::string&) {
+    if (ADSManager* m = mediator()) m->FullScreenOpened();
+}
+
 void RavloADS::OnShowFailure(const std::string& placementId, ravlo::ShowError, const std::string&) {
+    if (ADSManager* m = mediator()) m->FullScreenNotShown();
     Slots& s = slots();
     if (placementId == interstitialAdId && s.isInterHaveTask) {
         const Task run = s.OnInterstitialFail;  // a copy: the continuation may arm the slot again
@@ -133,8 +138,9 @@ void RavloADS::OnShowFailure(const std::string& placementId, ravlo::ShowError, c
 // May run on the SDK's thread: a log line and the atomic flag, nothing else.
 // Only a view that ran to its end pays; a skipped one is a close without a reward.
 void RavloADS::OnShowComplete(const std::string& placementId, ravlo::CompletionState state) {
-    if (placementId != rewardAdId) return;
     ADSManager* m = mediator_.load();
+    if (m) m->FullScreenClosed();
+    if (placementId != rewardAdId) return;
     if (state != ravlo::CompletionState::Completed) {
         engine::logInfo(std::string("Ravlo rewarded view not completed (") + ravlo::ToString(state) + "): no reward");
         if (m) m->RewardedAdClosed();

@@ -54,7 +54,7 @@ public:
     void OnLoaded(const std::string&) override {}
     void OnLoadFailed(const std::string&, ravlo::LoadError, const std::string&) override {}
     void OnShowFailure(const std::string& placementId, ravlo::ShowError error, const std::string& message) override;
-    void OnShowStart(const std::string&) override {}
+    void OnShowStart(const std::string& placementId) override;
     void OnShowClick(const std::string&) override {}
     void OnShowComplete(const std::string& placementId, ravlo::CompletionState state) override;
 

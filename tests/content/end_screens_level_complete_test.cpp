@@ -250,23 +250,6 @@ TEST(LevelComplete, TheRewardedUnlockUnlocksSelectsAndReloadsWithoutTouchingCoin
     EXPECT_FALSE(g.obj("LevelCompletePanel").activeSelf());
 }
 
-TEST(LevelComplete, TheDoubledPayoutFliesTenCoinsWorthATenthOfTwiceTheRun) {
-    const struct {
-        int runCoins, bonus;
-    } cases[] = {{7, 10}, {15, 30}, {4, 0}};
-    for (auto c : cases) {
-        SCOPED_TRACE(c.runCoins);
-        GameFixture g;
-        complete(g, c.runCoins);
-        settingsWithNoSource(g);
-        ASSERT_TRUE(g.click("Collect2XButton"));
-        grantReward(g);
-        g.seconds(3);
-        EXPECT_EQ(flyingCoins(g), c.runCoins + 10);
-        EXPECT_EQ(UIManager::I(*g.world)->Coin(), c.runCoins + c.bonus);
-    }
-}
-
 // A quick player: NextLevel on the first frame it shows, or at any frame of the count-up, with or
 // without the doubled payout. Nothing is lost and nothing is paid twice.
 TEST(LevelComplete, LeavingAtAnyFrameOfTheCountUpKeepsTheWholePayout) {

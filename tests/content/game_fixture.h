@@ -8,6 +8,7 @@
 #include "core/app_services.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics_world.h"
 #include "engine/store/settings_store.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/ui_system.h"
@@ -19,6 +20,7 @@ namespace test {
 struct GameFixture : ShellHarness {
     std::unique_ptr<engine::World> world;
     zavtik::IAppServices* app = nullptr;  // lent to each world when set
+    bool physics = false;                 // worlds that run a level to its end: collisions too
 
     explicit GameFixture(bool load = true) {
         if (load) launch();
@@ -36,6 +38,7 @@ struct GameFixture : ShellHarness {
     void launch() {
         newWorld();
         addUiSystem(*world);
+        if (physics) world->addSubsystem<engine::PhysicsWorld>();
         addTweens(*world);
         world->addSubsystem<engine::AudioSystem>();
         zavtik::registerGameScene(*world);
