@@ -104,6 +104,7 @@ TEST(LevelComplete, ARunWithoutCoinsFliesNone) {
     EXPECT_EQ(UIManager::I(*g.world)->Coin(), 0);
 }
 
+// The fill and the label under it (the character's name, the progress) move together.
 TEST(LevelComplete, ProgressGrowsTwentyPointsAPointPerFrameThenShowsTheWayOn) {
     GameFixture g(false);
     g.store->setInt("CurentPlayerIndex", 3);
@@ -115,16 +116,25 @@ TEST(LevelComplete, ProgressGrowsTwentyPointsAPointPerFrameThenShowsTheWayOn) {
     EXPECT_FALSE(g.obj("character2").activeSelf());
     EXPECT_EQ(panel(g).fileImage.get(), &fill);
     EXPECT_EQ(panel(g).itemButton->Num(), 3);
+    auto progress = [&] { return g.get<engine::Text>("offerProgress").text; };
+    EXPECT_TRUE(g.obj("offerLabel").activeInHierarchy());
+    EXPECT_EQ(g.get<engine::Text>("offerName").text, "Wizard");
     EXPECT_FLOAT_EQ(fill.fillAmount, 0.41f);
+    EXPECT_EQ(progress(), "41%");
     g.frames(10);
     EXPECT_FLOAT_EQ(fill.fillAmount, 0.51f);
+    EXPECT_EQ(progress(), "51%");
     EXPECT_FALSE(g.obj("nextLevelButtons").activeSelf());
     g.frames(10);
     EXPECT_FLOAT_EQ(fill.fillAmount, 0.60f);
+    EXPECT_EQ(progress(), "60%");
     EXPECT_TRUE(g.obj("nextLevelButtons").activeSelf());
     EXPECT_FALSE(g.obj("getPlayerButtons").activeSelf());
     EXPECT_EQ(g.store->getInt("CurentOpenPercentage", -1), 60);
     EXPECT_EQ(g.store->getInt("CurentPlayerIndex", -1), 3);
+    panel(g).characterNames.clear();  // a scene that names none
+    panel(g).SetActivePlayer(3);
+    EXPECT_EQ(g.get<engine::Text>("offerName").text, "New character");
 }
 
 // At 100 the offer shows; the progress and the character on offer stay saved until the offer is
@@ -140,6 +150,8 @@ TEST(LevelComplete, AtHundredTheOfferShowsAndLeavingItMovesOnToTheNextCharacter)
     EXPECT_EQ(g.store->getInt("CurentOpenPercentage", -1), 100);
     EXPECT_EQ(g.store->getInt("CurentPlayerIndex", -1), 2);
     EXPECT_EQ(panel(g).itemButton->Num(), 2);  // the reward unlocks the one shown
+    EXPECT_EQ(g.get<engine::Text>("offerName").text, "Bot");
+    EXPECT_EQ(g.get<engine::Text>("offerProgress").text, "100%");
     ASSERT_TRUE(g.click("NoThanksButton"));
     EXPECT_EQ(g.store->getInt("CurentOpenPercentage", -1), 0);
     const int next = g.store->getInt("CurentPlayerIndex", -1);
@@ -208,6 +220,7 @@ TEST(LevelComplete, TheOfferIsChosenAmongLockedCharactersOrNoneIsLeft) {
             EXPECT_TRUE(g.obj("nextLevelButtons").activeSelf());
             EXPECT_FALSE(g.obj("rayImage").activeSelf());
         }
+        EXPECT_EQ(g.obj("offerLabel").activeSelf(), !c.expectNextAtOnce);  // no offer, no label
         g.frames(25);
         const int index = g.store->getInt("CurentPlayerIndex", -1);
         if (c.expectIndex >= 0) {
