@@ -17,13 +17,7 @@ using zavtik::UIManager;
 
 namespace {
 
-int flyingCoins(GameFixture& g) {
-    int n = 0;
-    for (auto* r : g.world->roots())
-        for (auto* img : r->getAllInChildren<engine::Image>(true))
-            if (img->object().name() == "FlyingCoin") ++n;
-    return n;
-}
+int flyingCoins(const GameFixture& g) { return g.count("FlyingCoin"); }
 
 zavtik::LevelCompletePanel& panel(const GameFixture& g) { return g.get<zavtik::LevelCompletePanel>("LevelCompletePanel"); }
 

@@ -19,12 +19,7 @@ using zavtik::UIManager;
 
 namespace {
 
-int flyingCoins(GameFixture& g) {
-    int n = 0;
-    for (auto* img : g.obj("coinSpawn").getAllInChildren<engine::Image>(true))
-        if (img->object().name() == "FlyingCoin") ++n;
-    return n;
-}
+int flyingCoins(const GameFixture& g) { return g.count("FlyingCoin"); }
 
 int coinText(GameFixture& g) { return std::stoi(g.get<engine::Text>("coinText").text); }
 

@@ -54,6 +54,12 @@ struct GameFixture : ShellHarness {
             if (auto* o = find(*r, name)) return *o;
         throw std::runtime_error(std::string("no object named ") + name);
     }
+    // How many objects carry that name, inactive ones too (the flying coins of a payout).
+    int count(const char* name) const {
+        int n = 0;
+        for (auto* r : world->roots()) n += countIn(*r, name);
+        return n;
+    }
     template <class T>
     T& get(const char* name) const {
         return obj(name).require<T>();
@@ -61,6 +67,11 @@ struct GameFixture : ShellHarness {
     bool click(const char* name) { return world->subsystem<engine::UiSystem>()->clickByName(name); }
 
 private:
+    static int countIn(const engine::SceneObject& o, const char* name) {
+        int n = o.name() == name ? 1 : 0;
+        for (auto* c : o.children()) n += countIn(*c, name);
+        return n;
+    }
     static engine::SceneObject* find(engine::SceneObject& o, const char* name) {
         if (o.name() == name) return &o;
         for (auto* c : o.children())
