@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "ads/ravlo_ads.h"
 #include "core/ad_sdk_admob.h"
@@ -142,10 +143,23 @@ Task ADSManager::interstitialNotShown() {
     return Task([me] { me->FullScreenNotShown(); });
 }
 
+namespace {
+// A flag raised on any thread, taken on the main thread through the session's tape: a recorded
+// session notes the frame it was taken in, and its replay takes it at that frame.
+bool takeFlag(std::atomic<bool>& flag, engine::AnswerTape* tape, std::string_view channel) {
+    const bool raised = flag.exchange(false);
+    if (!tape) return raised;
+    if (tape->replaying()) return !tape->due(channel).empty();
+    if (raised) tape->note(channel, "");
+    return raised;
+}
+}  // namespace
+
 void ADSManager::followInterstitial() {
-    const bool opened = fullScreenOpened_.exchange(false);
-    const bool closed = fullScreenClosed_.exchange(false);
-    const bool refused = fullScreenNotShown_.exchange(false);
+    engine::AnswerTape* tape = world().findService<engine::AnswerTape>();
+    const bool opened = takeFlag(fullScreenOpened_, tape, "ads/full-screen-opened");
+    const bool closed = takeFlag(fullScreenClosed_, tape, "ads/full-screen-closed");
+    const bool refused = takeFlag(fullScreenNotShown_, tape, "ads/full-screen-not-shown");
     if (interstitialWait_ == InterstitialWait::None) return;
     if (opened) interstitialWait_ = InterstitialWait::Up;
     if (interstitialWait_ == InterstitialWait::Up) {
