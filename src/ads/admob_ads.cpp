@@ -47,10 +47,14 @@ void AdMobInterstitialADS::HandleOnAdFailedToLoad(const admob::AdError& error) {
     engine::logInfo("IN_HandleFailedToReceiveAd event received with message: " + error.message);
 }
 
-void AdMobInterstitialADS::HandleOnAdOpened() { engine::logInfo("IN_HandleAdOpened event received"); }
+void AdMobInterstitialADS::HandleOnAdOpened() {
+    engine::logInfo("IN_HandleAdOpened event received");
+    owner_.FullScreenOpened();
+}
 
 void AdMobInterstitialADS::HandleOnAdClosed() {
     engine::logInfo("IN_HandleAdClosed event received");
+    owner_.FullScreenClosed();
     interstitial.reset();
     RequestInterstitial();
 }

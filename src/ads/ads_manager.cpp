@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "ads/ravlo_ads.h"
 #include "core/ad_sdk_admob.h"
 #include "core/ad_sdk_fb.h"
 #include "core/ad_sdk_ravlo.h"
 #include "core/app_services.h"
+#include "engine/core/answer_tape.h"
 #include "engine/core/log.h"
 #include "core/saved_keys.h"
 #include "shell/ui_manager.h"
@@ -122,12 +124,54 @@ void ADSManager::SetSourceActions(Task interstitial, Task reward) {
 void ADSManager::IntertitialShow() {
     interConter = -1;
     const std::int64_t every = adFrequency < 0 ? -static_cast<std::int64_t>(adFrequency) : adFrequency;
-    if (every != 0 && counter % every == 0) OnAdsourceInterstitial.raise();
+    interstitialWait_ = InterstitialWait::None;
+    fullScreenOpened_.store(false);
+    fullScreenClosed_.store(false);
+    fullScreenNotShown_.store(false);
+    if (every != 0 && counter % every == 0 && OnAdsourceInterstitial) {
+        // Pending first: a network with nothing to show ends the wait during the call.
+        interstitialWait_ = InterstitialWait::Asked;
+        interstitialAskedAt_ = world().time().realTime;
+        OnAdsourceInterstitial.raise();
+    }
     ++counter;
 }
 
-void ADSManager::SetInterAdmobAds() { admobInterADS->Show(Task()); }
-void ADSManager::SetInterFb() { fbInterADS->Show(Task()); }
+// The continuation of a single-network attempt: its network had nothing to show.
+Task ADSManager::interstitialNotShown() {
+    auto me = self();
+    return Task([me] { me->FullScreenNotShown(); });
+}
+
+namespace {
+// A flag raised on any thread, taken on the main thread through the session's tape: a recorded
+// session notes the frame it was taken in, and its replay takes it at that frame.
+bool takeFlag(std::atomic<bool>& flag, engine::AnswerTape* tape, std::string_view channel) {
+    const bool raised = flag.exchange(false);
+    if (!tape) return raised;
+    if (tape->replaying()) return !tape->due(channel).empty();
+    if (raised) tape->note(channel, "");
+    return raised;
+}
+}  // namespace
+
+void ADSManager::followInterstitial() {
+    engine::AnswerTape* tape = world().findService<engine::AnswerTape>();
+    const bool opened = takeFlag(fullScreenOpened_, tape, "ads/full-screen-opened");
+    const bool closed = takeFlag(fullScreenClosed_, tape, "ads/full-screen-closed");
+    const bool refused = takeFlag(fullScreenNotShown_, tape, "ads/full-screen-not-shown");
+    if (interstitialWait_ == InterstitialWait::None) return;
+    if (opened) interstitialWait_ = InterstitialWait::Up;
+    if (interstitialWait_ == InterstitialWait::Up) {
+        if (closed) interstitialWait_ = InterstitialWait::None;
+        return;
+    }
+    if (refused || world().time().realTime - interstitialAskedAt_ > kInterstitialAnswerSeconds)
+        interstitialWait_ = InterstitialWait::None;
+}
+
+void ADSManager::SetInterAdmobAds() { admobInterADS->Show(interstitialNotShown()); }
+void ADSManager::SetInterFb() { fbInterADS->Show(interstitialNotShown()); }
 void ADSManager::SetInterRavlo() { ravlo().DisplayInterstitialAd(Task()); }
 void ADSManager::SetRewardAdmobAds() { admobRewardADS->Show(Task()); }
 void ADSManager::SetRewardFb() { fbRewardADS->Show(Task()); }
@@ -156,14 +200,14 @@ bool stepInterstitial(std::int32_t& conter, std::size_t length) {
 }  // namespace
 
 void ADSManager::AlterShowIntertitial() {
-    if (!stepInterstitial(interConter, OnShowInterstital.size())) return;
+    if (!stepInterstitial(interConter, OnShowInterstital.size())) return FullScreenNotShown();
     const auto entry = OnShowInterstital.at(static_cast<std::size_t>(interConter));  // a copy: the list may change
     auto me = self();
     entry.raise(Task([me] { me->SetInterRavlo(); }));
 }
 
 void ADSManager::CurentShowIntertitial() {
-    if (!stepInterstitial(interConter, OnShowInterstital.size())) return;
+    if (!stepInterstitial(interConter, OnShowInterstital.size())) return FullScreenNotShown();
     const auto entry = OnShowInterstital.at(static_cast<std::size_t>(interConter));
     auto me = self();
     entry.raise(Task([me] { me->CurentShowIntertitial(); }));
@@ -220,6 +264,7 @@ void ADSManager::onFrame() {
     AdmobSdkOf(world()).DispatchEvents();
     FbSdkOf(world()).DispatchEvents();
     RavloSdkOf(world()).DispatchEvents();
+    followInterstitial();
     views_.step(world(), isRewarded.exchange(false));
 }
 

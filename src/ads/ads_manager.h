@@ -104,6 +104,18 @@ public:
     // the banner up before is hidden, this one becomes curentBannerADS and true is returned.
     bool TakeBannerSlot(IStatus* banner, ADSource network);
 
+    // --- the interstitial of an occasion, for the screen shown behind it
+    // True from an occasion that starts an interstitial attempt until that attempt is over: the
+    // ad it put up has closed, or none came up (every network it asked refused, or none opened
+    // within kInterstitialAnswerSeconds of real time). The level-complete panel holds its
+    // payout show until then.
+    bool InterstitialPending() const { return interstitialWait_ != InterstitialWait::None; }
+    static constexpr double kInterstitialAnswerSeconds = 2.0;
+    // Any thread: an interstitial adapter's ad went up, came down, or was refused by its network.
+    void FullScreenOpened() { fullScreenOpened_.store(true); }
+    void FullScreenClosed() { fullScreenClosed_.store(true); }
+    void FullScreenNotShown() { fullScreenNotShown_.store(true); }
+
     // A seam for tests: replaces the source actions directly.
     void SetSourceActions(Task interstitial, Task reward);
     // Number of the next interstitial occasion since the app started (never saved).
@@ -144,6 +156,12 @@ private:
     bool sourceSet_ = false;                   // SetCurentADSource has run in this launch
     RewardedViews views_;                      // the rewarded requests not yet settled
     ADSource bannerNetwork_ = ADSource::None;  // the network BannerADSLoad chose
+    enum class InterstitialWait { None, Asked, Up };
+    InterstitialWait interstitialWait_ = InterstitialWait::None;
+    double interstitialAskedAt_ = 0;  // real time of the occasion
+    std::atomic<bool> fullScreenOpened_{false}, fullScreenClosed_{false}, fullScreenNotShown_{false};
+    void followInterstitial();  // every frame: the pending interstitial's state
+    Task interstitialNotShown();
     IStatus* bannerOf(ADSource network);
 };
 

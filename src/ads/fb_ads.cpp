@@ -29,10 +29,14 @@ void FBInterstitiialADS::LoadInterstitial() {
         isLoaded = false;
         engine::logInfo("In_Interstitial ad failed to load with error: " + e);
     };
-    interstitialAd->InterstitialAdWillLogImpression = [] { engine::logInfo("In_Interstitial ad logged impression."); };
+    interstitialAd->InterstitialAdWillLogImpression = [this] {
+        engine::logInfo("In_Interstitial ad logged impression.");
+        owner_.FullScreenOpened();
+    };
     interstitialAd->InterstitialAdDidClick = [] { engine::logInfo("In_Interstitial ad clicked."); };
     interstitialAd->InterstitialAdDidClose = [this] {
         engine::logInfo("In_Interstitial ad did close.");
+        owner_.FullScreenClosed();
         interstitialAd.end();
         isLoaded = false;
         LoadInterstitial();

@@ -90,7 +90,7 @@ ravlo::IRavloSdk& RavloADS::sdk() const {
 }
 
 ADSManager* RavloADS::mediator() const {
-    if (mediator_) return mediator_;
+    if (ADSManager* m = mediator_.load()) return m;
     return ADSManager::I(world()).get();
 }
 
@@ -183,7 +183,12 @@ void RavloADS::ShowAd(const std::string& adsId) {
     sdk().Show(adsId, this);
 }
 
+void RavloADS::OnShowStart(const std::string&) {
+    if (ADSManager* m = mediator()) m->FullScreenOpened();
+}
+
 void RavloADS::OnShowFailure(const std::string& placementId, ravlo::ShowError, const std::string&) {
+    if (ADSManager* m = mediator()) m->FullScreenNotShown();
     Slots& s = slots();
     if (placementId == interstitialAdId && s.isInterHaveTask) {
         const Task run = s.OnInterstitialFail;  // a copy: the continuation may arm the slot again
@@ -200,6 +205,7 @@ void RavloADS::OnShowFailure(const std::string& placementId, ravlo::ShowError, c
 // May run on the SDK's thread: a log line, nothing else (a show's own listener marks its view).
 // Only a view that ran to its end pays; a skipped one is a close without a reward.
 void RavloADS::OnShowComplete(const std::string& placementId, ravlo::CompletionState state) {
+    if (ADSManager* m = mediator_.load()) m->FullScreenClosed();
     if (placementId != rewardAdId) return;
     if (state != ravlo::CompletionState::Completed) {
         engine::logInfo(std::string("Ravlo rewarded view not completed (") + ravlo::ToString(state) + "): no reward");

@@ -61,7 +61,7 @@ public:
     void OnLoaded(const std::string&) override {}
     void OnLoadFailed(const std::string&, ravlo::LoadError, const std::string&) override {}
     void OnShowFailure(const std::string& placementId, ravlo::ShowError error, const std::string& message) override;
-    void OnShowStart(const std::string&) override {}
+    void OnShowStart(const std::string& placementId) override;
     void OnShowClick(const std::string&) override {}
     void OnShowComplete(const std::string& placementId, ravlo::CompletionState state) override;
 
@@ -99,7 +99,7 @@ private:
     static const std::string interstitialAdId;
     static const std::string rewardAdId;
     static const std::string bannerAdId;
-    ADSManager* mediator_ = nullptr;  // the mediator on this object (main thread)
+    std::atomic<ADSManager*> mediator_{nullptr};  // the mediator on this object (set on the main thread)
     // The world whose SDK was given this component as a listener (main thread).
     mutable engine::World* sdkWorld_ = nullptr;
     // The listeners of the shows made for rewarded requests (main thread); each is forgotten

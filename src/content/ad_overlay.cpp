@@ -115,7 +115,7 @@ AdOverlay& buildAdOverlay(engine::World& w) {
     auto& screen = ui::panel(w, root, "AdScreen", {0.02f, 0.03f, 0.08f, 0.96f});  // takes every click
     auto& card = ui::node(w, screen, "card", {{0.5f, 0.5f}, {0, 0}, {900, 1100}});
     auto& cardImg = card.add<engine::Image>();
-    cardImg.color = {0.16f, 0.2f, 0.36f, 1.0f};
+    cardImg.color = ui::colors::card;
     cardImg.cornerRadius = 60;
     ui::label(w, card, "AdTitle", "TEST AD", 64, {{0.5f, 1.0f}, {0, -110}, {820, 100}}, ui::colors::sun);
     auto& network = ui::label(w, card, "AdNetwork", "", 110, {{0.5f, 0.5f}, {0, 260}, {820, 160}});

@@ -242,6 +242,8 @@ std::vector<engine::Template> characterTemplates() {
     return out;
 }
 
+std::string characterName(int number) { return looks().at(static_cast<std::size_t>(number)).name; }
+
 bool characterRecolourable(int number) { return looks().at(static_cast<std::size_t>(number)).recolourable; }
 
 CharacterPalette characterPalette(int number) {

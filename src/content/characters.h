@@ -3,6 +3,7 @@
 // their paint splashes. Each model is a low-poly figure whose root carries an Animator, the
 // PlayerAnimator and a procedural pose (run, jump, slide, idle, falling); child 1 is its body,
 // the part a recolourable model wears its colour on.
+#include <string>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -18,6 +19,8 @@ inline constexpr float kHeadRingSeconds = 0.4f;
 
 // Model templates by character number.
 std::vector<engine::Template> characterTemplates();
+// The name the player knows that character by ("Wizard"); throws std::out_of_range past 0..9.
+std::string characterName(int number);
 // Whether that character can be recoloured.
 bool characterRecolourable(int number);
 // A character's main colours, for pictures of it (shop icons): body, skin, and hat or ears.

@@ -30,7 +30,9 @@ LevelCompleteWidgets buildLevelCompletePanel(engine::World& w, SceneObject& done
                           glm::vec4(1.0f, 0.9f, 0.4f, 0.35f));
     auto& characters = ui::node(w, offer, "characterList", {{0.5f, 0.5f}, {0, 0}, {360, 360}});
     std::vector<engine::Handle<SceneObject>> characterList;
+    std::vector<std::string> names;
     for (int i = 0; i < kCharacterCount; ++i) {
+        names.push_back(characterName(i));
         const std::string icon = characterIconName(i);
         auto& dim = ui::image(w, characters, "character" + std::to_string(i), icon, {{0.5f, 0.5f}, {0, 0}, {360, 360}},
                               glm::vec4(0.2f, 0.2f, 0.28f, 0.85f));
@@ -42,6 +44,18 @@ LevelCompleteWidgets buildLevelCompletePanel(engine::World& w, SceneObject& done
         dim.object().setActive(false);
         characterList.push_back(dim.object().handle());
     }
+    // What the silhouette is: its name and how far its unlock has come, on a pill at its feet.
+    auto& label = ui::node(w, offer, "offerLabel", {{0.5f, 0.0f}, {0, 6}, {560, 84}});
+    auto& pill = label.add<engine::Image>();
+    pill.color = colors::shade;
+    pill.cornerRadius = 42;
+    pill.raycastTarget = false;
+    auto& name = ui::label(w, label, "offerName", "", 52, {{0.0f, 0.5f}, {40, 2}, {360, 76}, {0.0f, 0.5f}},
+                           colors::white, engine::TextAlign::Left);
+    name.wrap = false;
+    auto& progress = ui::label(w, label, "offerProgress", "", 52, {{1.0f, 0.5f}, {-40, 2}, {160, 76}, {1.0f, 0.5f}},
+                               colors::sun, engine::TextAlign::Right);
+    progress.wrap = false;
 
     // The coins of the run; the flying coins start here.
     auto& earned = ui::node(w, done, "earned", {{0.5f, 0.5f}, {0, -110}, {600, 150}});
@@ -67,6 +81,10 @@ LevelCompleteWidgets buildLevelCompletePanel(engine::World& w, SceneObject& done
     auto& panel = done.add<LevelCompletePanel>();
     panel.characterList = std::move(characterList);
     panel.rayImage = ray.object().handle();
+    panel.offerLabel = label.handle();
+    panel.offerNameText = name.handleAs<engine::Text>();
+    panel.offerProgressText = progress.handleAs<engine::Text>();
+    panel.characterNames = std::move(names);
     panel.nextLevelButtons = nextGroup.handle();
     panel.getPlayerButtons = offerGroup.handle();
     panel.collect2XButton = twice.object().handle();

@@ -130,14 +130,19 @@ void buildCoinPanel(World& w, SceneObject& canvas, GameInterface& ui) {
     ui.coinText = &ui::label(w, *ui.coinPanel, "coinText", "0", 72, {{0.0f, 0.5f}, {210, 0}, {220, 100}});
 }
 
+// The update prompt: a card over a dimmed screen (which takes every click), the message on
+// the card and both controls under it, so nothing of the home screen shows through the text.
 void buildUpdatePanel(World& w, SceneObject& canvas, GameInterface& ui) {
-    ui.updatePanel = &ui::panel(w, canvas, "UpdatePanel", colors::shade);
-    ui.updateMessageText = &ui::label(w, *ui.updatePanel, "updateMessageText", "", 64,
-                                      {{0.5f, 0.5f}, {0, 100}, {900, 300}});
+    ui.updatePanel = &ui::panel(w, canvas, "UpdatePanel", colors::dim);
+    auto& card = ui::node(w, *ui.updatePanel, "updateCard", {{0.5f, 0.5f}, {0, 0}, {920, 1060}});
+    auto& cardImage = card.add<engine::Image>();
+    cardImage.color = colors::card;
+    cardImage.cornerRadius = 60;
+    ui.updateMessageText = &ui::label(w, card, "updateMessageText", "", 64, {{0.5f, 1.0f}, {0, -300}, {820, 520}});
     // Remote settings: the update control opens the store page, the other one closes the panel.
-    ui.updateButton = &ui::button(w, *ui.updatePanel, "UpdateButton", {{0.5f, 0.5f}, {0, -220}, {620, 180}},
-                                  colors::grass, "UPDATE", 90);
-    ui.updateCloseButton = &ui::button(w, *ui.updatePanel, "UpdateCloseButton", {{0.5f, 0.5f}, {0, -440}, {460, 140}},
+    ui.updateButton = &ui::button(w, card, "UpdateButton", {{0.5f, 0.0f}, {0, 300}, {620, 180}}, colors::grass,
+                                  "UPDATE", 90);
+    ui.updateCloseButton = &ui::button(w, card, "UpdateCloseButton", {{0.5f, 0.0f}, {0, 120}, {460, 140}},
                                        colors::ink, "LATER", 64);
     ui.updatePanel->setActive(false);
 }

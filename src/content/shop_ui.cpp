@@ -9,6 +9,7 @@
 #include "engine/render/texture.h"
 #include "progression/item_button.h"
 #include "progression/shop_manager.h"
+#include "shell/ui_manager.h"
 
 namespace zavtik {
 namespace {
@@ -55,14 +56,23 @@ void CharacterIconPainter::onEnabled() {
         characterIcon(number);
 }
 
-void PaletteLook::onFrame() {
+void OffLook::onFrame() {
+    const bool now = off();
+    if (now == off_ && object().require<engine::Image>().color == (now ? offColor : onColor)) return;
+    off_ = now;
+    object().require<engine::Image>().color = now ? offColor : onColor;
+    const float alpha = now ? 0.45f : 1.0f;
+    for (engine::SceneObject* child : object().children()) {
+        if (auto* img = child->get<engine::Image>()) img->color.a = alpha;
+        if (auto* text = child->get<engine::Text>()) text->color.a = alpha;
+    }
+}
+
+bool PaletteLook::off() { return !characterRecolourable(ShopManager::I(world())->CurentPlayer()); }
+
+bool PriceLook::off() {
     auto shop = ShopManager::I(world());
-    const bool off = !characterRecolourable(shop->CurentPlayer());
-    if (off == off_ && object().require<engine::Image>().color == (off ? offColor : onColor)) return;
-    off_ = off;
-    object().require<engine::Image>().color = off ? offColor : onColor;
-    if (auto* icon = object().find("icon"))
-        if (auto* img = icon->get<engine::Image>()) img->color = off ? glm::vec4(1, 1, 1, 0.45f) : glm::vec4(1.0f);
+    return UIManager::I(world())->Coin() < shop->UnlockCoinValue();
 }
 
 void ShopPreviewImage::show(int number) { object().require<engine::Image>().sprite = characterIcon(number); }
@@ -124,6 +134,7 @@ ShopWidgets buildShopPanel(engine::World& w, SceneObject& shopPanel, ShopManager
                             colors::white, engine::TextAlign::Left);
     shop.unlockCoinText = price.handleAs<engine::Text>();
     shop.unlockButton = unlock.handle();
+    unlock.add<PriceLook>().onColor = colors::grass;
     // Free coins for a rewarded video, beside the back button; the scene binds it to the shell.
     out.getCoinButton = &ui::button(w, shopPanel, "GetCoinButton", {{1.0f, 1.0f}, {-160, -300}, {250, 110}},
                                     colors::sky);

@@ -28,19 +28,33 @@ protected:
     void onEnabled() override;
 };
 
-// On the home panel's palette control: it looks switched off (greyed) while the selected
-// character cannot be recoloured. It still takes the click, which then changes nothing.
-class PaletteLook : public engine::Component {
+// A control that looks switched off (greyed, its icons and captions faded) while its
+// condition says so, checked every frame it shows. It still takes the click.
+class OffLook : public engine::Component {
 public:
     glm::vec4 onColor{1.0f};
     glm::vec4 offColor{0.55f, 0.55f, 0.6f, 0.75f};
     bool lookingOff() const { return off_; }
 
 protected:
+    virtual bool off() = 0;
     void onFrame() override;
 
 private:
     bool off_ = false;
+};
+
+// The home panel's palette control, while the selected character cannot be recoloured (the
+// click then changes nothing).
+class PaletteLook : public OffLook {
+protected:
+    bool off() override;
+};
+
+// The shop's unlock control, while the coins do not reach the price (the click then toasts).
+class PriceLook : public OffLook {
+protected:
+    bool off() override;
 };
 
 // The shop's picture of the selected character: follows ItemButton::OnSelectItem while shown.

@@ -14,6 +14,8 @@ namespace colors {
 inline constexpr glm::vec4 white{1.0f, 1.0f, 1.0f, 1.0f};
 inline constexpr glm::vec4 ink{0.13f, 0.15f, 0.24f, 1.0f};
 inline constexpr glm::vec4 shade{0.05f, 0.07f, 0.16f, 0.62f};
+inline constexpr glm::vec4 dim{0.05f, 0.07f, 0.16f, 0.85f};   // behind a card that asks something
+inline constexpr glm::vec4 card{0.16f, 0.2f, 0.36f, 1.0f};    // an opaque card
 inline constexpr glm::vec4 sun{1.0f, 0.78f, 0.18f, 1.0f};
 inline constexpr glm::vec4 grass{0.36f, 0.78f, 0.33f, 1.0f};
 inline constexpr glm::vec4 coral{1.0f, 0.42f, 0.38f, 1.0f};

@@ -45,8 +45,7 @@ void LevelCompletePanel::onEnabled() {
         else
             pickRandom(locked);
     } else if (CurentPlayerIndex() == kNoCharacterLeft) {
-        rayImage->setActive(false);
-        nextLevelButtons->setActive(true);
+        hideOffer();
     } else if (shop.GetItem(CurentPlayerIndex()).Status()) {
         engine::logInfo("Else_1");
         auto locked = shop.GetLockItems();
@@ -72,12 +71,29 @@ void LevelCompletePanel::onEnabled() {
         takeFill(offered);
     }
     if (CurentPlayerIndex() != kNoCharacterLeft) startRoutine(FileImage());
+    startRoutine(PayoutAfterTheAd());
+}
+
+// The interstitial the run's end asked for comes up over this panel: the coins fly once it
+// has closed (at once when none shows), so that the player sees them land.
+engine::Routine LevelCompletePanel::PayoutAfterTheAd() {
+    while (interstitialPending()) co_await engine::endOfFrame();
     startRoutine(CoinEffect());
+}
+
+bool LevelCompletePanel::interstitialPending() {
+    ADSManager* ads = ADSManager::I(world()).get();
+    return ads && ads->InterstitialPending();
 }
 
 void LevelCompletePanel::offerNone() {
     CurentPlayerIndex(kNoCharacterLeft);
+    hideOffer();
+}
+
+void LevelCompletePanel::hideOffer() {
     rayImage->setActive(false);
+    if (auto* label = offerLabel.get()) label->setActive(false);
     nextLevelButtons->setActive(true);
 }
 
@@ -97,6 +113,15 @@ void LevelCompletePanel::takeFill(int num) {
 void LevelCompletePanel::SetActivePlayer(int num) {
     for (auto& c : characterList) c->setActive(false);
     characterList.at(static_cast<std::size_t>(num))->setActive(true);
+    if (auto* name = offerNameText.get()) {
+        const auto at = static_cast<std::size_t>(num);
+        name->text = at < characterNames.size() ? characterNames[at] : "New character";
+    }
+}
+
+void LevelCompletePanel::showProgress(float percent) {
+    fileImage->setFillAmount(percent / 100.0f);
+    if (auto* text = offerProgressText.get()) text->text = std::to_string(static_cast<int>(percent)) + "%";
 }
 
 void LevelCompletePanel::NextLevelButton() {
@@ -141,12 +166,17 @@ void LevelCompletePanel::Collect2XButton() {
         if (panel.doubleGranted_) return;
         panel.doubleGranted_ = true;
         if (auto* control = panel.collect2XButton.get()) control->setActive(false);
-        UIManager::I(panel.world())->AddCoins(static_cast<std::int64_t>(kBonusCoins) * panel.bonusPerCoin());
+        // Banked now; the text counts up to it as the bonus coins land.
+        UIManager::I(panel.world())->BankCoins(static_cast<std::int64_t>(kBonusCoins) * panel.bonusPerCoin());
         panel.startRoutine(panel.CoinEffect2());
     }));
 }
 
-std::int64_t LevelCompletePanel::bonusPerCoin() const { return (static_cast<std::int64_t>(UIManager::I(world())->coin) * 2) / 10; }
+// A tenth of twice the run's coins per bonus coin, and never less than one: a watched video
+// always pays.
+std::int64_t LevelCompletePanel::bonusPerCoin() const {
+    return std::max<std::int64_t>(1, (static_cast<std::int64_t>(UIManager::I(world())->coin) * 2) / 10);
+}
 
 // The coin text counts up towards the banked total as the coins land, never past it.
 void LevelCompletePanel::showLanded(std::int64_t amount) {
@@ -159,10 +189,10 @@ engine::Routine LevelCompletePanel::FileImage() {
     // 100: an offer that finished in an earlier session and was never settled comes again.
     const float p = static_cast<float>(std::min(CurentOpenPercentage(), 100));
     const float total = std::min(p + static_cast<float>(kStep), 100.0f);
-    fileImage->setFillAmount(p / 100.0f);
+    showProgress(p);
     for (float a = p; a < 100.0f && a < total;) {
         a += 1.0f;
-        fileImage->setFillAmount(a / 100.0f);
+        showProgress(a);
         co_await engine::endOfFrame();
     }
     CurentOpenPercentage(static_cast<std::int32_t>(total));

@@ -1,6 +1,7 @@
 #pragma once
 // The screen at the end of a completed level. Each time it is shown it shows the run's coins
-// (banked already) flying into the total, one flying coin per coin, moves the unlock progress of
+// (banked already) flying into the total, one flying coin per coin, once the interstitial
+// asked for at the run's end has closed (at once when none shows), moves the unlock progress of
 // the character on offer on by 20 points (one point per frame), offers that character for a
 // rewarded video once the progress reaches 100, and offers a doubled payout for another one.
 // Both ways out reload the game scene.
@@ -10,6 +11,7 @@
 // leaving without it writes progress 0 and the next character. A session that ends in between
 // (a kill during the video) finds the offer again at the next level complete.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/tasks.h"
@@ -36,6 +38,12 @@ public:
     engine::Handle<ItemButton> itemButton;                 // the shop item of the character on offer
     engine::Handle<engine::SceneObject> collect2XButton;   // scene; the doubled payout's control,
                                                            // gone once that payout is granted
+    // The offer's label: the character's name ("New character" past the list) and its progress
+    // ("40%"), following the fill; hidden with rayImage once no character is left.
+    engine::Handle<engine::SceneObject> offerLabel;  // scene
+    engine::Handle<engine::Text> offerNameText;      // scene
+    engine::Handle<engine::Text> offerProgressText;  // scene
+    std::vector<std::string> characterNames;         // scene; by character number
 
     static constexpr std::int32_t kStep = 20;
     static constexpr int kBonusCoins = 10;
@@ -55,13 +63,15 @@ public:
     // A rewarded video; the reward unlocks and selects the character on offer, moves the offer
     // on (all in one write), hides the panel and reloads the game scene.
     void GetPlayerButton();
-    // A rewarded video; the reward banks ten times (2 x run coins) / 10 at once, hides the
-    // control and flies ten coins to show it. Once per level complete.
+    // A rewarded video; the reward banks ten times (2 x run coins) / 10, at least ten, at
+    // once, hides the control and flies ten coins to show it. Once per level complete.
     void Collect2XButton();
 
     engine::Routine FileImage();
     engine::Routine CoinEffect();
     engine::Routine CoinEffect2();
+    // CoinEffect, once no interstitial of the run's end can still cover the panel.
+    engine::Routine PayoutAfterTheAd();
 
 protected:
     void onEnabled() override;
@@ -70,10 +80,13 @@ private:
     void pickRandom(const std::vector<engine::Handle<ItemButton>>& items);
     // The finished offer moves on: progress 0, the next character drawn when it finished.
     void settleOffer();
-    void offerNone();
+    void offerNone();  // none left: saved, and hideOffer
+    void hideOffer();  // no offer: the way on at once
+    void showProgress(float percent);
     void takeFill(int num);
     void flyCoin(Task landed);
     std::int64_t bonusPerCoin() const;
+    bool interstitialPending();
     void showLanded(std::int64_t amount);
 
     std::int64_t shownCoin_ = 0;  // what the coin text shows of the banked total

@@ -61,6 +61,8 @@ std::int32_t UIManager::BankRunCoins(bool raiseLevel) {
 
 void UIManager::AddCoins(std::int64_t amount) { Coin(SaturatingAdd(Coin(), amount)); }
 
+void UIManager::BankCoins(std::int64_t amount) { Saved::Coin.set(world(), SaturatingAdd(Coin(), amount)); }
+
 void UIManager::ShowCoin(std::int64_t shown) { coinText->text = std::to_string(shown); }
 
 void UIManager::StartGame() {

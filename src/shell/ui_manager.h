@@ -63,6 +63,8 @@ public:
     std::int32_t BankRunCoins(bool raiseLevel);
     // Adds to the saved total in one write, saturating, and shows the new total.
     void AddCoins(std::int64_t amount);
+    // The same write, leaving the coin text as it is: a count-up shows the amount arriving.
+    void BankCoins(std::int64_t amount);
     // The coin text alone, for a count-up towards the banked total.
     void ShowCoin(std::int64_t shown);
     std::int32_t bankedRunCoins = 0;  // of the run's coins, those already in the saved total

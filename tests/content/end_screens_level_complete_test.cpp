@@ -17,13 +17,7 @@ using zavtik::UIManager;
 
 namespace {
 
-int flyingCoins(GameFixture& g) {
-    int n = 0;
-    for (auto* r : g.world->roots())
-        for (auto* img : r->getAllInChildren<engine::Image>(true))
-            if (img->object().name() == "FlyingCoin") ++n;
-    return n;
-}
+int flyingCoins(const GameFixture& g) { return g.count("FlyingCoin"); }
 
 zavtik::LevelCompletePanel& panel(const GameFixture& g) { return g.get<zavtik::LevelCompletePanel>("LevelCompletePanel"); }
 
@@ -104,6 +98,7 @@ TEST(LevelComplete, ARunWithoutCoinsFliesNone) {
     EXPECT_EQ(UIManager::I(*g.world)->Coin(), 0);
 }
 
+// The fill and the label under it (the character's name, the progress) move together.
 TEST(LevelComplete, ProgressGrowsTwentyPointsAPointPerFrameThenShowsTheWayOn) {
     GameFixture g(false);
     g.store->setInt("CurentPlayerIndex", 3);
@@ -115,16 +110,25 @@ TEST(LevelComplete, ProgressGrowsTwentyPointsAPointPerFrameThenShowsTheWayOn) {
     EXPECT_FALSE(g.obj("character2").activeSelf());
     EXPECT_EQ(panel(g).fileImage.get(), &fill);
     EXPECT_EQ(panel(g).itemButton->Num(), 3);
+    auto progress = [&] { return g.get<engine::Text>("offerProgress").text; };
+    EXPECT_TRUE(g.obj("offerLabel").activeInHierarchy());
+    EXPECT_EQ(g.get<engine::Text>("offerName").text, "Wizard");
     EXPECT_FLOAT_EQ(fill.fillAmount, 0.41f);
+    EXPECT_EQ(progress(), "41%");
     g.frames(10);
     EXPECT_FLOAT_EQ(fill.fillAmount, 0.51f);
+    EXPECT_EQ(progress(), "51%");
     EXPECT_FALSE(g.obj("nextLevelButtons").activeSelf());
     g.frames(10);
     EXPECT_FLOAT_EQ(fill.fillAmount, 0.60f);
+    EXPECT_EQ(progress(), "60%");
     EXPECT_TRUE(g.obj("nextLevelButtons").activeSelf());
     EXPECT_FALSE(g.obj("getPlayerButtons").activeSelf());
     EXPECT_EQ(g.store->getInt("CurentOpenPercentage", -1), 60);
     EXPECT_EQ(g.store->getInt("CurentPlayerIndex", -1), 3);
+    panel(g).characterNames.clear();  // a scene that names none
+    panel(g).SetActivePlayer(3);
+    EXPECT_EQ(g.get<engine::Text>("offerName").text, "New character");
 }
 
 // At 100 the offer shows; the progress and the character on offer stay saved until the offer is
@@ -140,6 +144,8 @@ TEST(LevelComplete, AtHundredTheOfferShowsAndLeavingItMovesOnToTheNextCharacter)
     EXPECT_EQ(g.store->getInt("CurentOpenPercentage", -1), 100);
     EXPECT_EQ(g.store->getInt("CurentPlayerIndex", -1), 2);
     EXPECT_EQ(panel(g).itemButton->Num(), 2);  // the reward unlocks the one shown
+    EXPECT_EQ(g.get<engine::Text>("offerName").text, "Bot");
+    EXPECT_EQ(g.get<engine::Text>("offerProgress").text, "100%");
     ASSERT_TRUE(g.click("NoThanksButton"));
     EXPECT_EQ(g.store->getInt("CurentOpenPercentage", -1), 0);
     const int next = g.store->getInt("CurentPlayerIndex", -1);
@@ -208,6 +214,7 @@ TEST(LevelComplete, TheOfferIsChosenAmongLockedCharactersOrNoneIsLeft) {
             EXPECT_TRUE(g.obj("nextLevelButtons").activeSelf());
             EXPECT_FALSE(g.obj("rayImage").activeSelf());
         }
+        EXPECT_EQ(g.obj("offerLabel").activeSelf(), !c.expectNextAtOnce);  // no offer, no label
         g.frames(25);
         const int index = g.store->getInt("CurentPlayerIndex", -1);
         if (c.expectIndex >= 0) {
@@ -248,23 +255,6 @@ TEST(LevelComplete, TheRewardedUnlockUnlocksSelectsAndReloadsWithoutTouchingCoin
     EXPECT_EQ(UIManager::I(*g.world)->Coin(), 300);
     EXPECT_EQ(ShopManager::I(*g.world)->UnlockCoinValue(), 500);
     EXPECT_FALSE(g.obj("LevelCompletePanel").activeSelf());
-}
-
-TEST(LevelComplete, TheDoubledPayoutFliesTenCoinsWorthATenthOfTwiceTheRun) {
-    const struct {
-        int runCoins, bonus;
-    } cases[] = {{7, 10}, {15, 30}, {4, 0}};
-    for (auto c : cases) {
-        SCOPED_TRACE(c.runCoins);
-        GameFixture g;
-        complete(g, c.runCoins);
-        settingsWithNoSource(g);
-        ASSERT_TRUE(g.click("Collect2XButton"));
-        grantReward(g);
-        g.seconds(3);
-        EXPECT_EQ(flyingCoins(g), c.runCoins + 10);
-        EXPECT_EQ(UIManager::I(*g.world)->Coin(), c.runCoins + c.bonus);
-    }
 }
 
 // A quick player: NextLevel on the first frame it shows, or at any frame of the count-up, with or

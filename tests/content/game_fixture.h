@@ -8,6 +8,7 @@
 #include "core/app_services.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics_world.h"
 #include "engine/store/settings_store.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/ui_system.h"
@@ -19,6 +20,7 @@ namespace test {
 struct GameFixture : ShellHarness {
     std::unique_ptr<engine::World> world;
     zavtik::IAppServices* app = nullptr;  // lent to each world when set
+    bool physics = false;                 // worlds that run a level to its end: collisions too
 
     explicit GameFixture(bool load = true) {
         if (load) launch();
@@ -36,6 +38,7 @@ struct GameFixture : ShellHarness {
     void launch() {
         newWorld();
         addUiSystem(*world);
+        if (physics) world->addSubsystem<engine::PhysicsWorld>();
         addTweens(*world);
         world->addSubsystem<engine::AudioSystem>();
         zavtik::registerGameScene(*world);
@@ -51,6 +54,12 @@ struct GameFixture : ShellHarness {
             if (auto* o = find(*r, name)) return *o;
         throw std::runtime_error(std::string("no object named ") + name);
     }
+    // How many objects carry that name, inactive ones too (the flying coins of a payout).
+    int count(const char* name) const {
+        int n = 0;
+        for (auto* r : world->roots()) n += countIn(*r, name);
+        return n;
+    }
     template <class T>
     T& get(const char* name) const {
         return obj(name).require<T>();
@@ -58,6 +67,11 @@ struct GameFixture : ShellHarness {
     bool click(const char* name) { return world->subsystem<engine::UiSystem>()->clickByName(name); }
 
 private:
+    static int countIn(const engine::SceneObject& o, const char* name) {
+        int n = o.name() == name ? 1 : 0;
+        for (auto* c : o.children()) n += countIn(*c, name);
+        return n;
+    }
     static engine::SceneObject* find(engine::SceneObject& o, const char* name) {
         if (o.name() == name) return &o;
         for (auto* c : o.children())

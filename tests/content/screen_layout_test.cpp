@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/font.h"
+#include "engine/render/text_layout.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/widgets.h"
 #include "content/ui_kit.h"
@@ -134,4 +136,41 @@ TEST(ScreenLayout, ATallScreenMovesTheTopRowDownAndAResizeBackPutsItBack) {
     g.world->input().setScreenSize({540, 960});
     g.frames(1);
     EXPECT_FLOAT_EQ(coins.anchoredPosition.y, y);
+}
+
+// The update prompt is an opaque card at every shape, on screen and clear of the banner, and
+// its message, with the longest version the remote settings take, fits inside it.
+TEST(ScreenLayout, TheUpdatePromptIsACardItsWholeMessageFitsOnAtEveryShape) {
+    constexpr float kBanner = 120.0f;
+    for (const Shape& shape : kShapes) {
+        const std::string where = std::to_string(shape.w) + "x" + std::to_string(shape.h);
+        GameFixture g;
+        g.world->input().setScreenSize({float(shape.w), float(shape.h)});
+        g.frames(2);
+        zavtik::UIManager::I(*g.world)->CheckUpdateAvialable("1.0.4-release-candidate-20240101");  // 32 characters
+        g.frames(1);
+        ASSERT_TRUE(g.obj("UpdatePanel").activeInHierarchy()) << where;
+        const auto& card = g.get<engine::UiRect>("updateCard");
+        EXPECT_FLOAT_EQ(g.get<engine::Image>("updateCard").color.a, 1.0f) << where;
+        const engine::Rect c = card.screenRect();
+        const float f = card.canvas()->scaleFactor();
+        EXPECT_GE(c.min.x, 0.0f) << where;
+        EXPECT_LE(c.max().x, float(shape.w)) << where;
+        EXPECT_GE(c.min.y, kBanner * f) << where;
+        EXPECT_LE(c.max().y, float(shape.h) - zavtik::ui::TopInset::kTopInset * f) << where;
+        const auto& message = g.get<engine::Text>("updateMessageText");
+        const engine::Rect m = message.object().require<engine::UiRect>().screenRect();
+        EXPECT_TRUE(m.min.x >= c.min.x && m.min.y >= c.min.y && m.max().x <= c.max().x && m.max().y <= c.max().y)
+            << where << ": the message " << describe(m) << " leaves the card " << describe(c);
+        const glm::vec2 box = m.size / f;  // laid out in canvas units, as drawn
+        engine::TextStyle style{message.fontSize, message.color, message.align, message.wrap, message.richText, 1.0f};
+        const engine::TextLayout laid = engine::layoutText(engine::Font::bold(), message.text, style, box);
+        EXPECT_LE(laid.size.y, box.y) << where << ": " << laid.lines.size() << " lines";
+        EXPECT_LE(laid.size.x, box.x) << where;
+        for (const char* control : {"UpdateButton", "UpdateCloseButton"}) {
+            const engine::Rect b = g.get<engine::UiRect>(control).screenRect();
+            EXPECT_FALSE(overlap(b, m)) << where << ": " << control;
+            EXPECT_TRUE(b.min.y >= c.min.y && b.max().y <= c.max().y) << where << ": " << control << " off the card";
+        }
+    }
 }

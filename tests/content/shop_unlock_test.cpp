@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "game_fixture.h"
+#include "content/shop_ui.h"
 #include "progression/item_button.h"
 #include "progression/shop_manager.h"
 #include "runner/player.h"
@@ -104,11 +105,17 @@ TEST(ShopItems, SelectingAnUnlockedItemSwapsTheRunnersBodyAndThePreview) {
     EXPECT_EQ(ItemButton::OnSelectItem(*g.world).size(), 0u);
 }
 
-TEST(ShopUnlock, NotEnoughCoinsToastsAndChangesNothing) {
+// Short of the price the control looks switched off, and a tap says why.
+TEST(ShopUnlock, NotEnoughCoinsLooksOffToastsAndChangesNothing) {
     GameFixture g(false);
     g.store->setInt("Coin", 499);
     g.launch();
     openShop(g);
+    const auto& look = g.get<zavtik::PriceLook>("UnlockButton");
+    auto& caption = g.get<engine::Text>("unlockCoinText");
+    EXPECT_TRUE(look.lookingOff());
+    EXPECT_EQ(g.get<engine::Image>("UnlockButton").color, look.offColor);
+    EXPECT_LT(caption.color.a, 0.5f);
     ASSERT_TRUE(g.click("UnlockButton"));
     EXPECT_EQ(g.get<engine::Text>("messageText").text, "You have not enough coin ");
     EXPECT_FALSE(ShopManager::I(*g.world)->Drawing());
@@ -116,6 +123,12 @@ TEST(ShopUnlock, NotEnoughCoinsToastsAndChangesNothing) {
     EXPECT_EQ(UIManager::I(*g.world)->Coin(), 499);
     EXPECT_EQ(ShopManager::I(*g.world)->UnlockCoinValue(), 500);
     EXPECT_EQ(ShopManager::I(*g.world)->GetLockItems().size(), 9u);
+    EXPECT_TRUE(look.lookingOff());
+    UIManager::I(*g.world)->AddCoins(1);  // the price reached: it looks like a control again
+    g.frames(1);
+    EXPECT_FALSE(look.lookingOff());
+    EXPECT_EQ(g.get<engine::Image>("UnlockButton").color, look.onColor);
+    EXPECT_FLOAT_EQ(caption.color.a, 1.0f);
 }
 
 TEST(ShopUnlock, TheLastLockedItemUnlocksAtOnceForExactlyThePrice) {

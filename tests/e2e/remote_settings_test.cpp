@@ -1,5 +1,6 @@
 // The game against a real config server on this machine: a newer version announced by the
-// remote settings brings up the update prompt; the same version does not.
+// remote settings brings up the update prompt; the same version does not. The prompt's picture
+// goes to ZAVTIK_SHOTS_DIR when it is set (docs/screen-540x960-update.png).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "cli_fixture.h"
@@ -91,8 +93,10 @@ TEST_F(Cli, ANewerRemoteVersionShowsTheUpdatePromptAndTheSameOneDoesNot) {
         // The fetch takes real time: a windowed run (offscreen driver) paces itself at 60 fps,
         // so the dump comes two seconds after start, where a headless run would be done at once.
         auto script = write("s.txt", "120 dump\n");
-        Result r = run("--frames 121 --data-dir '" + (dir_ / ("data-" + version)).string() + "' --script '" +
-                       script.string() + "'");
+        const char* keep = std::getenv("ZAVTIK_SHOTS_DIR");
+        const auto shot = (keep && *keep ? e2e::fs::path(keep) : dir_) / "screen-540x960-update.png";
+        Result r = run("--frames 121 --size 540x960 --data-dir '" + (dir_ / ("data-" + version)).string() +
+                       "' --script '" + script.string() + "'" + (prompt ? " --screenshot '" + shot.string() + "'" : ""));
         ::unsetenv("ZAVTIK_CONFIG_URL");
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_NE(r.out.find("New settings loaded this session"), std::string::npos) << r.out.substr(0, 3000);
@@ -102,6 +106,7 @@ TEST_F(Cli, ANewerRemoteVersionShowsTheUpdatePromptAndTheSameOneDoesNot) {
         if (prompt) {
             std::string text = objectAt(d[0], "updateMessageText")["text"];
             EXPECT_NE(text.find("V" + version), std::string::npos) << text;
+            EXPECT_TRUE(e2e::fs::exists(shot));
         }
     }
 }
