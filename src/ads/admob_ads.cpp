@@ -1,6 +1,5 @@
 #include "ads/admob_ads.h"
 
-#include <cxxabi.h>
 
 #include <cstdlib>
 #include <memory>
@@ -63,11 +62,8 @@ void AdMobInterstitialADS::HandleOnAdClosed() {
 
 AdMobRewardADS::AdMobRewardADS(bool status, ADSManager& owner)
     : PlainAdapter(owner, Saved::AdmobRewardID, kTestId, status) {
-    // The text form of the chooser itself: its type, the same for both choices.
-    int status2 = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(GetID).name(), nullptr, nullptr, &status2),
-                                                std::free);
-    engine::logInfo(std::string("GetID:") + (status2 == 0 && name ? name.get() : typeid(GetID).name()));
+    // Which id the adapter asks with, as the interstitial says it (not the chooser's C++ type).
+    engine::logInfo(std::string("GetID:") + (status ? "TestId" : "OriginalID"));
 }
 
 void AdMobRewardADS::RequestRewardADS() {

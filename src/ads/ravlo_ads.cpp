@@ -183,8 +183,12 @@ void RavloADS::ShowAd(const std::string& adsId) {
     sdk().Show(adsId, this);
 }
 
-void RavloADS::OnShowStart(const std::string&) {
+// A show that starts has not failed: the rewarded slot's not-ready handler is for the request
+// that armed it, and must not run at some later failure of the same placement (an interstitial
+// shows it too) that the player never asked for.
+void RavloADS::OnShowStart(const std::string& placementId) {
     if (ADSManager* m = mediator()) m->FullScreenOpened();
+    if (placementId == rewardAdId) slots().isRewardHaveTask = false;
 }
 
 void RavloADS::OnShowFailure(const std::string& placementId, ravlo::ShowError, const std::string&) {

@@ -10,6 +10,16 @@ using zavtik::ADSource;
 using zavtik::FirstADShow;
 using zavtik::Task;
 
+// The two AdMob adapters that announce their chooser say which id they ask with, not a C++ type.
+TEST(AdUnitIds, TheStartLogNamesTheChosenIdForBothChoices) {
+    for (bool isTest : {false, true}) {
+        engine::LogCapture cap;
+        AdsWorld w(AdsWorld::all(test::instant()), true, isTest);
+        EXPECT_EQ(cap.count(isTest ? "GetID:TestId" : "GetID:OriginalID"), 2) << isTest;
+        EXPECT_FALSE(cap.contains("GetID:std::")) << isTest;
+    }
+}
+
 TEST(AdUnitIds, TheTestFlagWinsOverStoredIdsAndAStoredEmptyIdIsUsedAsItIs) {
     {
         AdsWorld w(AdsWorld::all(test::instant()), true, /*isTest=*/true);
@@ -222,7 +232,7 @@ TEST(RavloAdapter, ContinuationSlotsRunOncePerArmingForTheirOwnPlacement) {
     EXPECT_EQ(inter, 1);
 }
 
-TEST(RavloAdapter, ARewardedSlotLeftArmedBySuccessRunsTheNotReadyHandlerAtALaterInterstitialFailure) {
+TEST(RavloAdapter, ARewardedShowThatStartsDisarmsItsSlotSoALaterInterstitialFailureToastsNothing) {
     auto config = AdsWorld::all(test::instant(0.0));
     config.ravlo = test::instant(1.0);
     AdsWorld w(config);
@@ -230,15 +240,15 @@ TEST(RavloAdapter, ARewardedSlotLeftArmedBySuccessRunsTheNotReadyHandlerAtALater
     w.ads().RewardADShow(Task([] {}));  // AdMob and Fb have nothing: Ravlo shows
     w.settle();
     ASSERT_EQ(w.screen.lastNetwork(), "Ravlo");
+    EXPECT_FALSE(w.ravlo().RewardedSlotArmed());  // the show started: nothing left to fail
     w.screen.watch();
     w.settle();
-    EXPECT_TRUE(w.ravlo().RewardedSlotArmed());
     EXPECT_EQ(w.toast(), "");
 
     w.nets.ravlo.server().setConfig(test::instant(0.0));
     w.ads().IntertitialShow();  // second network, AdMob, then Ravlo, which now fails
     w.settle();
-    EXPECT_EQ(w.toast(), "ADS is Not Ready To show Please Try again");
+    EXPECT_EQ(w.toast(), "");  // the player asked for nothing
     EXPECT_FALSE(w.ravlo().RewardedSlotArmed());
 }
 
