@@ -32,7 +32,9 @@ std::string keyName(int sdlKeycode) {
 }
 
 bool asksForFullscreenToggle(const Input& in) {
-    const bool alt = in.keyHeld("Left Alt") || in.keyHeld("Right Alt");
+    // Alt down at any time in the frame: a quick Alt+Return may go down and up within one.
+    auto down = [&](std::string_view key) { return in.keyHeld(key) || in.keyPressed(key) || in.keyReleased(key); };
+    const bool alt = down("Left Alt") || down("Right Alt");
     return in.keyPressed("F11") || (alt && (in.keyPressed("Return") || in.keyPressed("Keypad Enter")));
 }
 

@@ -105,7 +105,7 @@ std::unique_ptr<Backend> makeDesktopBackend(World& world, glm::ivec2 size, bool 
                                             bool gles = false);
 
 // Whether the last frame's keys ask for fullscreen on or off: F11 went down, or Return (or the
-// keypad's Enter) with an Alt key held. Read from the world's input, so that a script's keys and a
+// keypad's Enter) while an Alt key was down. Read from the world's input, so that a script's keys and a
 // replayed session's toggle it as the player's do.
 bool asksForFullscreenToggle(const Input& in);
 
