@@ -173,11 +173,12 @@ void DesktopBackend::refreshSize(World& world) {
 void DesktopBackend::resize(World& world) {
     const glm::ivec2 before = drawable_;
     refreshSize(world);
+    if (drawable_ == before) return;  // moved, or SDL's report of a size the window does not have
     if (Renderer* r = renderer()) r->invalidate();
     // A window that is copied into is never swapped, and the GL makes its back buffer again at
     // the window's new size only after a swap: one now shows what the buffer holds (the frame
     // on screen), and the next frame is drawn into a buffer of the window's size.
-    if (swap_ == WindowSwap::GlxCopy && drawable_ != before) SDL_GL_SwapWindow(window_);
+    if (swap_ == WindowSwap::GlxCopy) SDL_GL_SwapWindow(window_);
 }
 
 bool DesktopBackend::handleEvent(const SDL_Event& e, World& world) {
@@ -200,7 +201,7 @@ bool DesktopBackend::handleWindowEvent(const SDL_WindowEvent& e, World& world) {
     switch (e.event) {
         case SDL_WINDOWEVENT_CLOSE: return false;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED: resize(world); break;
+        case SDL_WINDOWEVENT_RESIZED: resize(world); [[fallthrough]];
         case SDL_WINDOWEVENT_EXPOSED:  // the window's pixels may be gone: draw it whole
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
@@ -266,6 +267,7 @@ void DesktopBackend::present() {
         }
     }
     if (!shown) SDL_GL_SwapWindow(window_);
+    if (sizeUnsure_ && r) r->invalidate();  // the swap leaves a new back buffer: the next frame is drawn whole
 #ifndef __EMSCRIPTEN__  // the browser shows the frame when the frame callback returns
     // At most one frame in flight: wait until the previous one is drawn (it nearly always is).
     // Without this the main thread runs ahead of the software rasterizer and llvmpipe keeps
