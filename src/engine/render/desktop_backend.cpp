@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -20,12 +22,20 @@
 #include "engine/render/renderer.h"
 #include "engine/render/startup_helpers.h"
 #include "engine/render/window_swap.h"
+#include "engine/render/x_window.h"
 
 namespace engine {
 
 std::string keyName(int sdlKeycode) {
     const char* n = SDL_GetKeyName(static_cast<SDL_Keycode>(sdlKeycode));
     return n ? std::string(n) : std::string();
+}
+
+bool asksForFullscreenToggle(const Input& in) {
+    // Alt down at any time in the frame: a quick Alt+Return may go down and up within one.
+    auto down = [&](std::string_view key) { return in.keyHeld(key) || in.keyPressed(key) || in.keyReleased(key); };
+    const bool alt = down("Left Alt") || down("Right Alt");
+    return in.keyPressed("F11") || (alt && (in.keyPressed("Return") || in.keyPressed("Keypad Enter")));
 }
 
 std::unique_ptr<DesktopBackend> DesktopBackend::create(World& world, glm::ivec2 size, bool hidden, std::string* error,
@@ -72,6 +82,7 @@ std::string DesktopBackend::openWindow(glm::ivec2 size, bool hidden, bool gles) 
     // a hidden one may have no usable pixels, so the renderer keeps its own buffers there.
     drawIntoWindow_ = !hidden;
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, drawIntoWindow_ ? 24 : 0);
+    shown_ = !hidden;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     window_ = SDL_CreateWindow("Zavtik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
@@ -89,6 +100,7 @@ std::string DesktopBackend::openWindow(glm::ivec2 size, bool hidden, bool gles) 
 
     const char* driver = SDL_GetCurrentVideoDriver();
     bool offscreen = driver && std::strcmp(driver, "offscreen") == 0;
+    if (driver && std::strcmp(driver, "x11") == 0) watchXEvents();  // the window's size, as the server has it
 #ifdef __EMSCRIPTEN__
     vsync_ = true;  // the page's animation frames pace the loop
     (void)offscreen;
@@ -150,8 +162,23 @@ void DesktopBackend::refreshSize(World& world) {
 #endif
     SDL_GL_GetDrawableSize(window_, &w, &h);
     if (w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
+    if (const std::optional<glm::ivec2> x = xWindowSize(window_)) {  // SDL's may be one asked for, not had
+        w = x->x;
+        h = x->y;
+    }
     drawable_ = {std::max(1, w), std::max(1, h)};
     world.input().setScreenSize(glm::vec2(drawable_));
+}
+
+void DesktopBackend::resize(World& world) {
+    const glm::ivec2 before = drawable_;
+    refreshSize(world);
+    if (drawable_ == before) return;  // moved, or SDL's report of a size the window does not have
+    if (Renderer* r = renderer()) r->invalidate();
+    // A window that is copied into is never swapped, and the GL makes its back buffer again at
+    // the window's new size only after a swap: one now shows what the buffer holds (the frame
+    // on screen), and the next frame is drawn into a buffer of the window's size.
+    if (swap_ == WindowSwap::GlxCopy) SDL_GL_SwapWindow(window_);
 }
 
 bool DesktopBackend::handleEvent(const SDL_Event& e, World& world) {
@@ -161,6 +188,9 @@ bool DesktopBackend::handleEvent(const SDL_Event& e, World& world) {
         case SDL_WINDOWEVENT: return handleWindowEvent(e.window, world);
         case SDL_KEYDOWN:
         case SDL_KEYUP: handleKey(e.key, in); return true;
+        case SDL_SYSWMEVENT:
+            if (isXConfigure(e, window_)) resize(world);
+            return true;
         default: break;
     }
     if (!pointer_.handle(e, in, window_, drawable_)) pads_.handle(e, in);
@@ -171,10 +201,7 @@ bool DesktopBackend::handleWindowEvent(const SDL_WindowEvent& e, World& world) {
     switch (e.event) {
         case SDL_WINDOWEVENT_CLOSE: return false;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED:
-            refreshSize(world);
-            if (Renderer* r = renderer()) r->invalidate();
-            break;
+        case SDL_WINDOWEVENT_RESIZED: resize(world); [[fallthrough]];
         case SDL_WINDOWEVENT_EXPOSED:  // the window's pixels may be gone: draw it whole
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
@@ -193,10 +220,7 @@ bool DesktopBackend::handleWindowEvent(const SDL_WindowEvent& e, World& world) {
 void DesktopBackend::handleKey(const SDL_KeyboardEvent& e, Input& in) {
     if (e.repeat) return;
     const bool down = e.type == SDL_KEYDOWN;
-    const SDL_Keycode k = e.keysym.sym;
-    if (down && (k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.keysym.mod & KMOD_ALT))))
-        setFullscreen(!fullscreen());
-    std::string name = keyName(k);
+    std::string name = keyName(e.keysym.sym);
     if (!name.empty()) in.feedKey(name, down);
 }
 
@@ -206,6 +230,8 @@ bool DesktopBackend::pumpEvents(World& world) {
     refreshSize(world);  // the page may have changed the canvas without a window event
 #endif
     if (programHelper_ && programHelper_->done()) programHelper_.reset();
+    toggleOnKeys(world);
+    if (std::exchange(sizeUnsure_, false)) resize(world);
     SDL_Event e;
     while (SDL_PollEvent(&e))
         if (!handleEvent(e, world)) running = false;
@@ -227,12 +253,21 @@ void DesktopBackend::present() {
     }
     bool shown = false;
     if (swap_ == WindowSwap::GlxCopy) {
-        // Only what the renderer drew this frame goes to the window; the rest is there already.
-        PixelRect rect{0, 0, drawable_.x, drawable_.y};
-        if (r && !fromFrame && r->lastOutput() == Renderer::Output::Window) rect = r->lastDrawnRect();
-        shown = copyToWindow(rect.x, rect.y, rect.width, rect.height);
+        // The back buffer was made for the drawable's size. The X server refuses a copy that
+        // reaches past it, with an error that ends the process: a window found of another size
+        // (resized since the events were read) is swapped instead, and takes its size at the
+        // next pumpEvents.
+        const std::optional<glm::ivec2> window = xWindowSize(window_);
+        sizeUnsure_ = window && *window != drawable_;
+        if (!sizeUnsure_) {
+            // Only what the renderer drew this frame goes to the window; the rest is there already.
+            PixelRect rect{0, 0, drawable_.x, drawable_.y};
+            if (r && !fromFrame && r->lastOutput() == Renderer::Output::Window) rect = r->lastDrawnRect();
+            shown = copyToWindow(rect.x, rect.y, rect.width, rect.height);
+        }
     }
     if (!shown) SDL_GL_SwapWindow(window_);
+    if (sizeUnsure_ && r) r->invalidate();  // the swap leaves a new back buffer: the next frame is drawn whole
 #ifndef __EMSCRIPTEN__  // the browser shows the frame when the frame callback returns
     // At most one frame in flight: wait until the previous one is drawn (it nearly always is).
     // Without this the main thread runs ahead of the software rasterizer and llvmpipe keeps
@@ -266,13 +301,49 @@ bool DesktopBackend::screenshot(const std::string& path) {
     return true;
 }
 
+void DesktopBackend::toggleOnKeys(World& world) {
+    // A hidden window (screenshots) keeps its size whatever a script's keys say.
+    const std::uint64_t frame = world.time().frameCount;
+    if (!shown_ || frame == toggledInFrame_ || !asksForFullscreenToggle(world.input())) return;
+    toggledInFrame_ = frame;
+    setFullscreen(!fullscreen());
+}
+
 void DesktopBackend::setFullscreen(bool on) {
+    if (on == fullscreen()) return;
+    // With no window manager on an X server, SDL's request goes unanswered (while SDL reports
+    // the display's size as the window's): the window covers the display itself.
+    if (coversDisplay_ || (on && xWindowSize(window_) && !xWindowManagerRuns(window_))) {
+        coverDisplay(on);
+        return;
+    }
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         logError(std::string("render: fullscreen: ") + SDL_GetError());
 }
 
+void DesktopBackend::coverDisplay(bool on) {
+    if (!on) {
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        coversDisplay_ = false;
+        return;
+    }
+    SDL_Rect bounds;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) {
+        logError(std::string("render: fullscreen: ") + SDL_GetError());
+        return;
+    }
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    SDL_RaiseWindow(window_);
+    coversDisplay_ = true;
+}
+
 bool DesktopBackend::fullscreen() const {
-    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    return coversDisplay_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
 std::unique_ptr<Backend> makeDesktopBackend(World& world, glm::ivec2 size, bool hidden, std::string* error,

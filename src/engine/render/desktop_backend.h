@@ -2,10 +2,12 @@
 // The desktop platform: an SDL2 window with an OpenGL 3.3 core context (through libepoxy),
 // input from mouse, touch, keyboard and gamepads, and the renderer. Portrait by default,
 // resizable, high-DPI aware (everything is in drawable pixels), F11 or Alt+Enter toggles
-// fullscreen. Under SDL_VIDEODRIVER=offscreen it runs with no display at all.
+// fullscreen (asksForFullscreenToggle). Under SDL_VIDEODRIVER=offscreen it runs with no display at all.
 #include <SDL_events.h>
+#include <SDL_rect.h>
 
 #include <glm/glm.hpp>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +49,8 @@ public:
     // The gamepads open now (each attached one, once).
     std::size_t gamepadCount() const { return pads_.count(); }
 
+    // Where no window manager would carry a fullscreen request out (an X server with none
+    // running), the window itself is moved and sized to cover its display, and put back after.
     void setFullscreen(bool on);
     bool fullscreen() const;
     // The renderer this backend added (nullptr once the world dropped it).
@@ -62,6 +66,11 @@ private:
     // The render world and the renderer, in the world; empty, or what failed.
     std::string addRenderer(World& world);
     void refreshSize(World& world);
+    // The drawable takes the window's size; what was made for the old size is made again.
+    void resize(World& world);
+    // Toggles fullscreen when the last frame's keys asked for it (asksForFullscreenToggle).
+    void toggleOnKeys(World& world);
+    void coverDisplay(bool on);
     // false when the window asks to close.
     bool handleWindowEvent(const SDL_WindowEvent& e, World& world);
     void handleKey(const SDL_KeyboardEvent& e, Input& in);
@@ -78,6 +87,11 @@ private:
     bool drawIntoWindow_ = false;
     bool vsync_ = false;
     bool presented_ = true;
+    bool shown_ = false;
+    bool coversDisplay_ = false;  // fullscreen by coverDisplay
+    SDL_Rect windowed_{};         // where the window was before it covered the display
+    bool sizeUnsure_ = false;     // a present found the window of another size than the drawable
+    std::uint64_t toggledInFrame_ = ~std::uint64_t{0};
     WindowSwap swap_ = WindowSwap::Lost;
     glm::ivec2 drawable_{0};
     Renderer* renderer_ = nullptr;
@@ -89,6 +103,11 @@ private:
 // The runtime's entry point: the desktop backend as a plain Backend.
 std::unique_ptr<Backend> makeDesktopBackend(World& world, glm::ivec2 size, bool hidden, std::string* error,
                                             bool gles = false);
+
+// Whether the last frame's keys ask for fullscreen on or off: F11 went down, or Return (or the
+// keypad's Enter) while an Alt key was down. Read from the world's input, so that a script's keys and a
+// replayed session's toggle it as the player's do.
+bool asksForFullscreenToggle(const Input& in);
 
 // The input name of an SDL key ("Left", "A", "Space", "Return", "F11"...).
 std::string keyName(int sdlKeycode);

@@ -189,11 +189,14 @@ Script parseScript(std::string_view text, const std::string& fileName) {
             e.name = std::string(line.substr(at));
         } else if (cmd == "key") {
             e.kind = K::Key;
-            p.argCount(w, 2, "key takes NAME down|up");
-            e.name = std::string(w[2]);
-            if (w[3] == "down") e.flag = true;
-            else if (w[3] == "up") e.flag = false;
-            else p.fail("key takes NAME down|up, got '" + LineParser::quote(w[3]) + "'");
+            if (w.size() < 4) p.argCount(w, 2, "key takes NAME down|up");
+            // The name is every word between `key` and the last, so names with blanks work
+            // ("Left Alt", as the input layer and a recording name the key).
+            const std::string_view first = w[2], last = w[w.size() - 2];
+            e.name = std::string(first.data(), static_cast<std::size_t>(last.data() + last.size() - first.data()));
+            if (w.back() == "down") e.flag = true;
+            else if (w.back() == "up") e.flag = false;
+            else p.fail("key takes NAME down|up, got '" + LineParser::quote(w.back()) + "'");
         } else if (cmd == "focus") {
             e.kind = K::Focus;
             p.argCount(w, 1, "focus takes lost|gained");

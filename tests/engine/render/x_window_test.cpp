@@ -8,8 +8,11 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
@@ -46,11 +49,39 @@ int differingRgb(const Pixels& a, const Pixels& b) {
         if (std::memcmp(&a.rgba[i], &b.rgba[i], 3) != 0) ++n;
     return n;
 }
+
+bool underAnXServer() {
+    const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+    return driver && std::strcmp(driver, "x11") == 0;
+}
+
+// Frames until the drawable has the size (the X server answers in its own time); false after 3 s.
+bool frameUntilSize(RedrawScene& s, glm::ivec2 size) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (s.backend->screenSize() != size) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        s.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// A change drawn, and what the window then shows is what was drawn: the back buffer of a window
+// that is copied into keeps the whole picture; a swapped one keeps none, and then only the
+// window's size is checked.
+void expectTheWindowShowsTheFrame(RedrawScene& s, float boxX) {
+    s.box->setPosition({boxX, 0.5f, 4});
+    s.frame(2);
+    const Pixels server = serverPixels();
+    ASSERT_EQ(glm::ivec2(server.width, server.height), s.backend->screenSize());
+    if (s.renderer().windowBufferAge && s.renderer().windowBufferAge() == 1) {
+        EXPECT_EQ(differingRgb(backBuffer(s.backend->screenSize()), server), 0);
+    }
+}
 }  // namespace
 
 TEST(XWindow, TheWindowShowsWhatWasDrawnFrameAfterFrame) {
-    const char* driver = SDL_getenv("SDL_VIDEODRIVER");
-    if (!driver || std::strcmp(driver, "x11") != 0) GTEST_SKIP() << "not under an X server";
+    if (!underAnXServer()) GTEST_SKIP() << "not under an X server";
     RedrawScene s(false);
     if (!s.backend) return;
     // A software rasterizer never swaps this window: each frame's drawn part is copied to it,
@@ -88,4 +119,68 @@ TEST(XWindow, TheWindowShowsWhatWasDrawnFrameAfterFrame) {
         EXPECT_EQ(differingRgb(backBuffer(s.backend->screenSize()), server), 0);
     }
     EXPECT_GE(partial, 4) << "small changes are drawn and shown in part";
+}
+
+// F11 and Alt+Return, sent to the window as a keyboard's, toggle fullscreen: the window covers
+// the display (by itself where no window manager runs, as under the test's X server) and comes
+// back, the drawable follows the window's real size, and every frame is still shown.
+TEST(XWindow, FullscreenTogglesOnItsKeysAndTheWindowKeepsShowingTheFrames) {
+    if (!underAnXServer()) GTEST_SKIP() << "not under an X server";
+    RedrawScene s(false);
+    if (!s.backend) return;
+    const glm::ivec2 windowed = s.backend->screenSize();
+    SDL_Rect bounds;
+    ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(s.backend->window()), &bounds), 0);
+    const glm::ivec2 display(bounds.w, bounds.h);
+    ASSERT_NE(display, windowed) << "the test's screen must not have the window's size";
+    struct Step {
+        const char* name;
+        std::vector<const char*> keys;  // down in this order, up in the other
+        bool fullscreen;
+    };
+    const Step steps[] = {
+        {"F11", {"F11"}, true},
+        {"Alt+Return", {"Alt_L", "Return"}, false},
+        {"Alt+keypad Enter", {"Alt_L", "KP_Enter"}, true},
+        {"F11 again", {"F11"}, false},
+    };
+    float boxX = -1.6f;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        for (const char* key : step.keys) ASSERT_TRUE(sendKey(key, true));
+        for (auto k = step.keys.rbegin(); k != step.keys.rend(); ++k) ASSERT_TRUE(sendKey(*k, false));
+        ASSERT_TRUE(frameUntilSize(s, step.fullscreen ? display : windowed));
+        EXPECT_EQ(s.backend->fullscreen(), step.fullscreen);
+        expectTheWindowShowsTheFrame(s, boxX += 0.3f);
+    }
+    // A lone Return is a key for the game, not the toggle.
+    ASSERT_TRUE(sendKey("Return", true));
+    ASSERT_TRUE(sendKey("Return", false));
+    s.frame(3);
+    EXPECT_FALSE(s.backend->fullscreen());
+    EXPECT_EQ(s.backend->screenSize(), windowed);
+}
+
+// The window is resized by someone else (a window manager) after the backend read its events and
+// before the frame is drawn: the frame is drawn for the old size into a back buffer the GL made
+// at the new one. Copying the old size out of it would be refused by the X server, which ends the
+// process; the backend shows that frame whole and takes the new size with the next events.
+TEST(XWindow, AWindowResizedWhileAFrameIsDrawnIsShownWholeAndTakesItsNewSize) {
+    if (!underAnXServer()) GTEST_SKIP() << "not under an X server";
+    RedrawScene s(false);
+    if (!s.backend) return;
+    // The backend hears of a new size and swaps: the next draw makes the back buffer again, at
+    // the size the window has then.
+    SDL_SetWindowSize(s.backend->window(), 700, 1000);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (s.backend->screenSize() != glm::ivec2(700, 1000) && std::chrono::steady_clock::now() < until) {
+        s.backend->pumpEvents(s.world);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(s.backend->screenSize(), glm::ivec2(700, 1000));
+    ASSERT_TRUE(resizeWindow(500, 800));
+    s.world.frame(1.0f / 60.0f);
+    s.backend->present();
+    ASSERT_TRUE(frameUntilSize(s, {500, 800}));
+    expectTheWindowShowsTheFrame(s, -1.6f);
 }

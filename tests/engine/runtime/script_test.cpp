@@ -90,6 +90,18 @@ TEST(Script, BadLinesNameFileLineAndWhatWasExpected) {
     EXPECT_THROW(engine::loadScript("/nonexistent/zavtik.script"), engine::ScriptError);
 }
 
+TEST(Script, KeyNamesMayHoldBlanks) {
+    // As the input layer names the keys, and as a recording writes them back.
+    auto s = engine::parseScript("1 key Left Alt down\n2 key Keypad Enter up  # comment\n3 key F11 down\n", "s.txt");
+    ASSERT_EQ(s.events.size(), 3u);
+    EXPECT_EQ(s.events[0].name, "Left Alt");
+    EXPECT_TRUE(s.events[0].flag);
+    EXPECT_EQ(s.events[1].name, "Keypad Enter");
+    EXPECT_FALSE(s.events[1].flag);
+    EXPECT_EQ(s.events[2].name, "F11");
+    EXPECT_THROW(engine::parseScript("1 key Left Alt pressed\n", "s.txt"), engine::ScriptError);
+}
+
 TEST(Script, TheLastFrameAllowedStillTakesASwipe) {
     auto s = engine::parseScript("1000000000 swipe left\n", "s.txt");
     ASSERT_EQ(s.events.size(), 1u);
