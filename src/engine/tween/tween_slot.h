@@ -73,4 +73,12 @@ struct Tweens::Slot {
     std::function<void()> onComplete;
 };
 
+// Asked for every tween on every frame: kept inline.
+inline bool Tweens::targetAlive(const Slot& s) const {
+    if (!s.target.alive()) return false;
+    if (!s.guarded) return true;
+    auto g = s.guard.lock();
+    return g && *g;
+}
+
 }  // namespace engine

@@ -108,13 +108,6 @@ Tweens::Slot* Tweens::slotOf(const TweenHandle& h) {
     return s.dead ? nullptr : &s;
 }
 
-bool Tweens::targetAlive(const Slot& s) const {
-    if (!s.target.alive()) return false;
-    if (!s.guarded) return true;
-    auto g = s.guard.lock();
-    return g && *g;
-}
-
 void Tweens::end(Slot& s, Status status) {
     s.dead = true;
     s.state->status = status;
