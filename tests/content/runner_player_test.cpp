@@ -2,6 +2,8 @@
 // finish line, the castle and the run's end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
@@ -218,6 +220,64 @@ TEST(RunnerPlayer, AnEnemyHitSplashesKnocksBackAndEndsTheRunOnce) {
     r.swipe(Direcation::Left);
     r.frames(10);
     EXPECT_FLOAT_EQ(r.runnerObj().position().x, x);
+}
+
+namespace {
+// Where the drawn model reaches, in world space: its lowest and highest points, and how far
+// along the track its head is from the runner's feet.
+struct Reach {
+    float low = 1e9f, high = -1e9f, headZ = 0;
+};
+Reach reachOf(const zavtik::Player& p) {
+    Reach out;
+    engine::SceneObject& model = *p.CurentPlayerPrefab();
+    for (auto* mr : model.getAllInChildren<engine::MeshRenderer>()) {
+        const glm::mat4 m = mr->object().worldMatrix();
+        for (const auto& v : mr->mesh->vertices()) {
+            const float y = (m * glm::vec4(v.position, 1.0f)).y;
+            out.low = std::min(out.low, y);
+            out.high = std::max(out.high, y);
+        }
+    }
+    out.headZ = model.require("head").position().z - p.object().position().z;
+    return out;
+}
+}  // namespace
+
+// A hit knocks the runner down: every character goes over backwards within a second, lies on
+// the road (never in it) with its head towards the camera, and stays down until the panel.
+TEST(RunnerPlayer, AHitKnocksEveryCharacterOntoItsBackUntilThePanel) {
+    for (int character = 0; character < zavtik::kCharacterCount; ++character) {
+        for (bool volume : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "character " << character << (volume ? ", enemy volume" : ", enemy body"));
+            RunnerWorld r(true, false);
+            r.store->setInt("CurentPlayer", character);
+            r.world->loadSceneNow(0);
+            r.box("wall", "Enemy", {0, 1, 5}, {4, 2, 0.5f}, volume);
+            r.start();
+            auto& p = r.player();
+            const Reach standing = reachOf(p);
+            ASSERT_GT(standing.high, 1.7f);
+            int steps = 0;
+            while (!p.isGameOver && steps++ < 100) r.frames(1);
+            ASSERT_TRUE(p.isGameOver);
+            const double panelAfter = volume ? 5.0 : 3.0;
+            const int downBy = static_cast<int>((zavtik::kFallSeconds + 0.35f) / RunnerWorld::kDt);
+            float lowest = 1e9f, highestWhenDown = -1e9f;
+            for (int f = 0; !r.panelOn("GameOverPanel"); ++f) {
+                ASSERT_LT(f * RunnerWorld::kDt, panelAfter + 0.1);
+                r.frames(1);
+                const Reach now = reachOf(p);
+                lowest = std::min(lowest, now.low);
+                if (f >= downBy) {
+                    highestWhenDown = std::max(highestWhenDown, now.high);
+                    EXPECT_LT(now.headZ, -0.5f) << "frame " << f;  // on its back, head to the camera
+                }
+            }
+            EXPECT_GT(lowest, -0.02f);  // on the road, not in it
+            EXPECT_LT(highestWhenDown, 1.0f);
+        }
+    }
 }
 
 TEST(RunnerPlayer, AnEnemyVolumeEndsTheRunAfterFiveSecondsWithoutAShake) {
