@@ -249,11 +249,13 @@ void Player::onTriggerLeft(engine::Collider& other) {
 }
 
 // The level is won here: the next level and the run's coins are banked at once, in one write,
-// before the show. Each later step stands on its own, and a finish whose castle can't be walked
-// to ends the run on its panel all the same.
+// before the show, and the run can no longer be paused (the walk to the castle always ends on
+// the level-complete screen). Each later step stands on its own, and a finish whose castle
+// can't be walked to ends the run on its panel all the same.
 void Player::finish(engine::SceneObject& finishLine) {
     isGameStart = false;
     isLevelComplete = true;
+    PauseMenu::RunFinished(world());
     UIManager::I(world())->BankRunCoins(true);
     auto line = finishLine.handle();
     guardedStep("camera release", [&] {
