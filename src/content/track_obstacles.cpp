@@ -89,10 +89,16 @@ void stripes(World& w, SceneObject& root, float y, float height) {
     for (float x : {-4.7f, 4.7f}) solid(w, root, "post", Primitive::Box, p.post, {x, (y + height) * 0.5f, 0}, {0.35f, y + height * 0.5f + 0.2f, 0.35f});
 }
 
+// The hurdle stands 0.1 to 0.9 over the road. Its upper part is ground: a runner that comes
+// down onto it from above (a jump a little early) lands on it and runs on, as on the road;
+// one that meets it lower than that (running into it, or coming down in front of it) hits
+// the part below, which is the harmful one.
 SceneObject& barrier(World& w, SceneObject* parent) {
     auto& root = w.create("Obstacle_Barrier", parent);
     motion(root, ObstacleType::Barrier, engine::Ease::Linear);
-    solidVolume(root, "Enemy", {9.0f, 0.8f, 0.4f}, {0, 0.5f, 0});
+    solidVolume(root, "Enemy", {9.0f, 0.45f, 0.4f}, {0, 0.325f, 0});
+    auto& top = w.create("top", &root);
+    solidVolume(top, "Ground", {9.0f, 0.35f, 0.4f}, {0, 0.725f, 0});
     stripes(w, root, 0.5f, 0.8f);
     return root;
 }

@@ -4,7 +4,7 @@
 //   Obstacle_SpikeBlade   a spinning saw sweeping across the three lanes (Round)
 //   Obstacle_SpikeBall    a spiked ball swinging over the middle lane (Spikes, swings by its name)
 //   Obstacle_Spikes       a low spike sled sweeping across the lanes (Spikes)
-//   Obstacle_Barrier      a hurdle across the road, jumped over (Barrier)
+//   Obstacle_Barrier      a hurdle across the road, jumped over; its upper part is ground (Barrier)
 //   Obstacle_BarrierHigh  a bar overhead, slid under (Barrier)
 //   Obstacle_Boxing       a glove punching into the right lane (Boxing)
 //   Obstacle_BoxingLeft   the same from the left

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "content/track_obstacles.h"
 #include "engine/core/log.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
@@ -296,6 +297,44 @@ TEST(RunnerPlayer, AnEnemyVolumeEndsTheRunAfterFiveSecondsWithoutAShake) {
     EXPECT_FALSE(r.panelOn("GameOverPanel"));
     r.seconds(0.4);
     EXPECT_TRUE(r.panelOn("GameOverPanel"));
+}
+
+// The hurdle (Obstacle_Barrier) against the runner, by when the jump starts: seconds before the
+// runner's feet would reach its near face (air time 1.33 s). In time it clears it; a little
+// early it comes down on the hurdle's top and runs on from there; earlier still it comes down
+// in front of it, low on its face, and is hit; running or sliding into it is a hit.
+TEST(RunnerPlayer, AnEarlyJumpLandsOnTheHurdleAndOnlyItsFaceHits) {
+    struct Case {
+        const char* what;
+        float lead;  // < 0: no jump
+        bool slide;
+        bool hit;
+    } const cases[] = {
+        {"in time", 0.9f, false, false},        {"just clearing", 1.08f, false, false},
+        {"early: onto its top", 1.14f, false, false}, {"early: onto its top edge", 1.18f, false, false},
+        {"too early: into its face", 1.26f, false, true}, {"no jump", -1, false, true},
+        {"sliding", -1, true, true},
+    };
+    constexpr float kFace = 30.0f - 0.2f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunnerWorld r;
+        zavtik::registerObstacleTemplates(*r.world);
+        r.world->instantiate(r.world->templateNamed("Obstacle_Barrier")).setPosition({0, 0, 30});
+        r.start();
+        auto& p = r.player();
+        const float lead = c.lead >= 0 ? c.lead : 0.3f;
+        while ((kFace - r.runnerObj().position().z) / zavtik::kRunnerSpeed > lead) r.frames(1);
+        if (c.slide) r.swipe(Direcation::Down);
+        if (c.lead >= 0) r.swipe(Direcation::Up);
+        r.seconds(2.0);
+        EXPECT_EQ(p.isGameOver, c.hit);
+        if (!c.hit) {
+            EXPECT_GT(r.runnerObj().position().z, 32.0f);  // past it, on the road again
+            EXPECT_NEAR(r.runnerObj().position().y, 0.0f, 0.02f);
+            EXPECT_TRUE(p.isGrounded);
+        }
+    }
 }
 
 // No interstitial can be asked for: that is logged, and the run still ends on its panel.
