@@ -8,6 +8,7 @@
 #include "core/app_services.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics_world.h"
 #include "engine/store/settings_store.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/ui_system.h"
@@ -32,10 +33,11 @@ struct GameFixture : ShellHarness {
         if (app) world->services().lend<zavtik::IAppServices>(*app);
         zavtik::sandbox::installSandboxAdNetworks(*world);
     }
-    // A fresh process start on the same store.
-    void launch() {
+    // A fresh process start on the same store; with physics, a run can be played to its end.
+    void launch(bool physics = false) {
         newWorld();
         addUiSystem(*world);
+        if (physics) world->addSubsystem<engine::PhysicsWorld>();
         addTweens(*world);
         world->addSubsystem<engine::AudioSystem>();
         zavtik::registerGameScene(*world);

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "content/game_fixture.h"
-#include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/ui_rect.h"
@@ -30,14 +29,8 @@ TEST(GantryClearance, TheBarNeverCrossesTheCountersAtAnyShape) {
         SCOPED_TRACE(std::to_string(int(s.w)) + "x" + std::to_string(int(s.h)));
         test::GameFixture g(false);
         g.store->setInt("CurentLevel", 8);
-        g.newWorld();
+        g.launch(true);
         g.world->input().setScreenSize({s.w, s.h});
-        g.world->addSubsystem<engine::UiSystem>(*g.world);
-        g.world->addSubsystem<engine::PhysicsWorld>();
-        g.world->addSubsystem<engine::Tweens>();
-        g.world->addSubsystem<engine::AudioSystem>();
-        zavtik::registerGameScene(*g.world);
-        g.world->loadSceneNow(zavtik::kGameSceneIndex);
         g.frames(2);
         ASSERT_TRUE(g.click("StartGame"));
         g.frames(2);
