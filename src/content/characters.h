@@ -1,9 +1,8 @@
 #pragma once
 // The ten character models the runner can wear (character numbers 0 to 9), their colours and
 // their paint splashes. Each model is a low-poly figure whose root carries an Animator, the
-// PlayerAnimator and a procedural pose (run, jump, slide, idle, and falling: knocked over
-// onto its back); child 1 is its body, the part a recolourable model wears its
-// colour on.
+// PlayerAnimator and a procedural pose (run, jump, slide, idle, falling); child 1 is its body,
+// the part a recolourable model wears its colour on.
 #include <vector>
 
 #include "engine/core/world.h"
@@ -14,8 +13,8 @@ namespace zavtik {
 inline constexpr int kCharacterCount = 10;
 // Seconds of the slide clip; its end stands the runner up again.
 inline constexpr float kSlideSeconds = 0.9f;
-// Seconds a hit figure takes to go over onto the road (then it bounces a little
-// and lies still, well within the wait before the game-over panel).
+// Seconds a hit figure takes to go over onto its back (then it bounces a little and lies
+// still, well within the wait before the game-over panel).
 inline constexpr float kFallSeconds = 0.45f;
 // Seconds into the standing-at-the-castle clip when the head ring appears.
 inline constexpr float kHeadRingSeconds = 0.4f;

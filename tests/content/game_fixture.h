@@ -20,6 +20,7 @@ namespace test {
 struct GameFixture : ShellHarness {
     std::unique_ptr<engine::World> world;
     zavtik::IAppServices* app = nullptr;  // lent to each world when set
+    bool physics = false;                 // worlds that run a level to its end: collisions too
 
     explicit GameFixture(bool load = true) {
         if (load) launch();
@@ -33,8 +34,8 @@ struct GameFixture : ShellHarness {
         if (app) world->services().lend<zavtik::IAppServices>(*app);
         zavtik::sandbox::installSandboxAdNetworks(*world);
     }
-    // A fresh process start on the same store; with physics, a run can be played to its end.
-    void launch(bool physics = false) {
+    // A fresh process start on the same store.
+    void launch() {
         newWorld();
         addUiSystem(*world);
         if (physics) world->addSubsystem<engine::PhysicsWorld>();

@@ -29,7 +29,8 @@ TEST(GantryClearance, TheBarNeverCrossesTheCountersAtAnyShape) {
         SCOPED_TRACE(std::to_string(int(s.w)) + "x" + std::to_string(int(s.h)));
         test::GameFixture g(false);
         g.store->setInt("CurentLevel", 8);
-        g.launch(true);
+        g.physics = true;
+        g.launch();
         g.world->input().setScreenSize({s.w, s.h});
         g.frames(2);
         ASSERT_TRUE(g.click("StartGame"));

@@ -14,7 +14,8 @@ struct LevelScene : ::testing::Test {
     test::GameFixture game{false};
     void load(int level) {
         game.store->setInt("CurentLevel", level);
-        game.launch(true);
+        game.physics = true;
+        game.launch();
         game.frames(2);
     }
     ~LevelScene() override { zavtik::setDataDirectory(""); }

@@ -45,7 +45,8 @@ TEST(SavedValues, AnOutOfRangeIndexReadsAsItsDefaultOnceLoggedAndTheRunEndsOnIts
         engine::LogCapture cap;
         test::GameFixture g(false);
         g.store->setInt(c.key, c.value);
-        g.launch(true);
+        g.physics = true;
+        g.launch();
         UIManager::I(*g.world)->StartGame();
         int frames = 0;
         while (!panelOn(g, "GameOverPanel") && !panelOn(g, "LevelCompletePanel") && frames < 60 * 40) {
