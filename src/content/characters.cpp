@@ -1,5 +1,6 @@
 #include "content/characters.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
@@ -118,11 +119,34 @@ void topper(World& w, SceneObject& head, const Look& l) {
     }
 }
 
+// How far a falling figure's feet slide forward as it goes over.
+constexpr float kFallSlide = 1.0f;
+
+// Backward tilt of a falling figure, degrees: it goes over faster and faster, as under
+// gravity, until it lies flat, bounces a little and lies still.
+float FallTilt(float seconds) {
+    constexpr float kBounceSeconds = 0.3f, kBounceDegrees = 14.0f;
+    if (seconds <= 0) return 0.0f;
+    if (seconds < kFallSeconds) {
+        const float u = seconds / kFallSeconds;
+        return 90.0f * u * u;
+    }
+    const float after = seconds - kFallSeconds;
+    if (after < kBounceSeconds) return 90.0f - kBounceDegrees * std::sin(3.14159265f * after / kBounceSeconds);
+    return 90.0f;
+}
+
 // The procedural pose of a figure: limb angles (degrees about x) eased towards the state's
-// targets, with the run's swing and the idle's sway on top.
+// targets, with the run's swing and the idle's sway on top. A hit knocks the figure off its
+// feet: its legs go forward and it falls on its back, away from what it ran into, with a small
+// bounce, and lies there spread out. Backwards, because from the camera behind and above a
+// figure lying on its face draws much like one standing (feet low, head high on the screen);
+// on its back it draws head down, which reads as down at a glance.
 struct Figure {
-    engine::Handle<SceneObject> root, head, armL, armR, legL, legR;
+    engine::Handle<SceneObject> root, armL, armR, legL, legR;
     float lean = 0, drop = 0, arms = 0, legs = 0, spread = 0;
+    float fallen = -1;     // seconds since the fall began; < 0 standing
+    float backDepth = 0;  // how far lying on its back lifts it: half its thickest part's depth
     int ids[5] = {engine::Animator::parameterId("Idel"), engine::Animator::parameterId("Run"),
                   engine::Animator::parameterId("Jump"), engine::Animator::parameterId("Slide"),
                   engine::Animator::parameterId("Falling")};
@@ -132,8 +156,10 @@ struct Figure {
                    slide = a.getBool(ids[3]), falling = a.getBool(ids[4]);
         float tLean = 0, tDrop = 0, tArms = 10, tLegs = 0, tSpread = 8, swing = 0;
         const float t = a.time();
+        if (!falling) fallen = -1.0f;
+        else fallen = fallen < 0 ? 0.0f : fallen + dt;
         if (falling) {
-            tLean = -75, tDrop = 0.2f, tArms = -150, tLegs = -30, tSpread = 30;
+            tArms = -30, tLegs = -20, tSpread = 80;
         } else if (slide) {
             tLean = -60, tDrop = -0.45f, tArms = -40, tLegs = -35, tSpread = 20;
         } else if (jump) {
@@ -148,10 +174,15 @@ struct Figure {
         const float k = 1.0f - std::exp(-14.0f * dt);
         lean += (tLean - lean) * k, drop += (tDrop - drop) * k, arms += (tArms - arms) * k;
         legs += (tLegs - legs) * k, spread += (tSpread - spread) * k;
-        const float bob = run && !jump && !slide ? 0.06f * std::abs(std::sin(t * 13.0f)) : 0.0f;
+        const float bob = run && !jump && !slide && !falling ? 0.06f * std::abs(std::sin(t * 13.0f)) : 0.0f;
+        // Tipping about the feet would sink the back into the road, and lay the head at the
+        // bottom of the screen: as it goes over the figure rises by the depth of its back and
+        // its feet slide forward.
+        const float tip = falling ? FallTilt(fallen) : 0.0f;
+        const float over = std::sin(glm::radians(tip));
         if (auto* r = root.get()) {
-            r->setLocalPosition({0, drop + bob, 0});
-            r->setLocalEulerAngles({-lean, 0, 0});
+            r->setLocalPosition({0, drop + bob + backDepth * over, kFallSlide * over});
+            r->setLocalEulerAngles({-(lean + tip), 0, 0});
         }
         auto limb = [](const engine::Handle<SceneObject>& h, float x, float z) {
             if (auto* o = h.get()) o->setLocalEulerAngles({x, 0, z});
@@ -160,7 +191,6 @@ struct Figure {
         limb(armR, arms - 55 * swing, spread);
         limb(legL, legs - 45 * swing, -spread * 0.3f);
         limb(legR, legs + 45 * swing, spread * 0.3f);
-        if (auto* h = head.get()) h->setLocalEulerAngles({falling ? 25.0f : 0.0f, 0, 0});
     }
 };
 
@@ -217,8 +247,8 @@ SceneObject& buildCharacter(World& w, SceneObject* parent, int number) {
     auto& anim = model.add<engine::Animator>();
     Figure f;
     f.root = model.handle();
-    f.head = head.handle();
     f.armL = limbs[0], f.armR = limbs[1], f.legL = limbs[2], f.legR = limbs[3];
+    f.backDepth = 0.5f * std::max(l.bodyScale.z, l.headScale.z) + 0.02f;  // and a little air
     anim.pose = f;
     auto& look = model.add<PlayerAnimator>();
     look.playerType = l.recolourable ? PlayerType::Colored : PlayerType::NotColored;

@@ -14,6 +14,9 @@ namespace zavtik {
 inline constexpr int kCharacterCount = 10;
 // Seconds of the slide clip; its end stands the runner up again.
 inline constexpr float kSlideSeconds = 0.9f;
+// Seconds a hit figure takes to go over onto its back (then it bounces a little and lies
+// still, well within the wait before the game-over panel).
+inline constexpr float kFallSeconds = 0.45f;
 // Seconds into the standing-at-the-castle clip when the head ring appears.
 inline constexpr float kHeadRingSeconds = 0.4f;
 

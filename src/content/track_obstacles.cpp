@@ -3,6 +3,8 @@
 #include "content/track_kit.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/sphere_collider.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
 #include "world/move_obj.h"
 #include "world/round.h"
 
@@ -45,13 +47,48 @@ SceneObject& spikeBlade(World& w, SceneObject* parent) {
     return root;
 }
 
+// Keeps an overhead bar (a box mesh on this object) off the play view's counters along the top
+// of the screen. Anything above the camera's eye climbs the screen as the camera comes up to
+// it and leaves at the top edge, through the counters; this bar fades out before its upper
+// edge reaches them (and stays out once the camera is under or past it), in time with the
+// camera however it moves.
+class ClearOfCounters : public engine::Component {
+public:
+    // Heights on the screen (0 bottom, 1 top) where the bar starts to fade and where it is
+    // gone: just under the counters' row, which ends 0.89 up on the tallest screens and 0.91 up
+    // on the others (the progress bar under it reaches down to 0.86).
+    static constexpr float kFadeFrom = 0.85f, kGoneAt = 0.88f;
+
+protected:
+    void onLateFrame() override {
+        auto* mesh = object().get<engine::MeshRenderer>();
+        engine::SceneObject* eye = world().mainCamera();
+        auto* camera = eye ? eye->get<engine::Camera>() : nullptr;
+        if (!mesh || !mesh->material || !camera) return;
+        const glm::vec2 screen = world().input().screenSize();
+        if (screen.y <= 0) return;
+        // The bar's upper near edge, at the point straight ahead of the camera.
+        const glm::mat4 toWorld = object().worldMatrix();
+        const float across = (glm::inverse(toWorld) * glm::vec4(eye->position(), 1.0f)).x;
+        const glm::vec3 edge = toWorld * glm::vec4(glm::clamp(across, -0.5f, 0.5f), 0.5f, -0.5f, 1.0f);
+        const glm::vec3 at = camera->worldToScreen(edge, screen);
+        const float up = at.y / screen.y;
+        const float shown = at.z <= 0 ? 0.0f : glm::clamp((kGoneAt - up) / (kGoneAt - kFadeFrom), 0.0f, 1.0f);
+        engine::Material& m = *mesh->material;
+        m.color.a = shown;
+        m.transparent = shown < 1.0f;
+        mesh->setEnabled(shown > 0.0f);
+    }
+};
+
 SceneObject& spikeBall(World& w, SceneObject* parent) {
     const auto& p = trackPalette();
     // The gantry stands still beside the swinging root.
     if (parent) {
         auto& gantry = w.create("gantry", parent);
         for (float x : {-4.7f, 4.7f}) solid(w, gantry, "post", Primitive::Box, p.post, {x, 3.9f, 0}, {0.4f, 7.8f, 0.4f});
-        solid(w, gantry, "beam", Primitive::Box, p.post, {0, 7.8f, 0}, {9.8f, 0.4f, 0.5f});
+        auto& beam = solid(w, gantry, "beam", Primitive::Box, p.post->clone(), {0, 7.8f, 0}, {9.8f, 0.4f, 0.5f});
+        beam.add<ClearOfCounters>();
     }
     auto& root = w.create("Obstacle_SpikeBall", parent);
     root.setLocalPosition({0, 7.6f, 0});
@@ -89,10 +126,16 @@ void stripes(World& w, SceneObject& root, float y, float height) {
     for (float x : {-4.7f, 4.7f}) solid(w, root, "post", Primitive::Box, p.post, {x, (y + height) * 0.5f, 0}, {0.35f, y + height * 0.5f + 0.2f, 0.35f});
 }
 
+// The hurdle stands 0.1 to 0.9 over the road. Its upper part is ground: a runner that comes
+// down onto it from above (a jump a little early) lands on it and runs on, as on the road;
+// one that meets it lower than that (running into it, or coming down in front of it) hits
+// the part below, which is the harmful one.
 SceneObject& barrier(World& w, SceneObject* parent) {
     auto& root = w.create("Obstacle_Barrier", parent);
     motion(root, ObstacleType::Barrier, engine::Ease::Linear);
-    solidVolume(root, "Enemy", {9.0f, 0.8f, 0.4f}, {0, 0.5f, 0});
+    solidVolume(root, "Enemy", {9.0f, 0.45f, 0.4f}, {0, 0.325f, 0});
+    auto& top = w.create("top", &root);
+    solidVolume(top, "Ground", {9.0f, 0.35f, 0.4f}, {0, 0.725f, 0});
     stripes(w, root, 0.5f, 0.8f);
     return root;
 }

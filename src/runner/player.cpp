@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 
 #include "ads/ads_manager.h"
@@ -38,6 +39,18 @@ const engine::Template& selectedBody(engine::World& world) {
     if (!selected) throw std::logic_error("Player: no link to the shop's characters");
     return selected();
 }
+
+// The height of the top face of a box collider straight above or below `at`, or -infinity when
+// `at` is not over that face (or the collider is no box).
+float topUnder(const engine::Collider& c, glm::vec3 at) {
+    const engine::ColliderShape shape = c.shape();
+    if (shape.kind != engine::ColliderShape::Kind::Box) return -std::numeric_limits<float>::infinity();
+    const glm::mat4 toWorld = c.object().worldMatrix();
+    const glm::vec3 local = glm::vec3(glm::inverse(toWorld) * glm::vec4(at, 1.0f)) - c.centre();
+    const glm::vec3 half = shape.halfExtents;
+    if (std::abs(local.x) > half.x || std::abs(local.z) > half.z) return -std::numeric_limits<float>::infinity();
+    return (toWorld * glm::vec4(c.centre() + glm::vec3(local.x, half.y, local.z), 1.0f)).y;
+}
 }  // namespace
 
 void Player::onEnabled() {
@@ -61,15 +74,18 @@ void Player::onDisabled() {
 void Player::onFrame() {
     if (isGameStart) object().translate(object().forward() * (speed * world().time().deltaTime));
     bool grounded = false;
+    float floor = -std::numeric_limits<float>::infinity();
+    const glm::vec3 feet = object().position();
     if (auto* physics = world().subsystem<engine::PhysicsWorld>()) {
         physics->overlapSphere(probeHits_, collisionPoint->position(), radius, engine::kAllLayers, true);
         for (engine::Collider* c : probeHits_)
             if (c->object().tag() == "Ground") {
                 grounded = true;
-                break;
+                if (!c->isTrigger()) floor = std::max(floor, topUnder(*c, feet));
             }
     }
     isGrounded = grounded;
+    landOn(floor);
     if (jumping_) {
         ++jumpFrames_;
         if (!grounded)
@@ -77,6 +93,22 @@ void Player::onFrame() {
         else if (leftGround_ || (jumpFrames_ > kJumpSettleFrames && std::abs(rb->velocity().y) <= kStandingSpeedY))
             jumping_ = false;  // landed (or never got off the ground, under something)
     }
+}
+
+
+// A landing puts the feet on the floor. A fast one (a slam comes down at 16 units a second, a
+// third of a unit per physics step) would otherwise end its step deep in the road, and the
+// contact's push-out takes a quarter of a second to lift it back. Only a fall through the top
+// face since the last frame counts: running into the side of a raised floor is not landing.
+void Player::landOn(float floor) {
+    const float feet = object().position().y;
+    const bool through = lastFeetY_ >= floor - kLandingSlop && feet < floor - kLandingSlop;
+    if (through && rb->velocity().y <= 0.0f) {
+        object().translate({0, floor - feet, 0});
+        const glm::vec3 v = rb->velocity();
+        rb->setVelocity({v.x, 0.0f, v.z});
+    }
+    lastFeetY_ = object().position().y;
 }
 
 // --- swipes
@@ -249,11 +281,13 @@ void Player::onTriggerLeft(engine::Collider& other) {
 }
 
 // The level is won here: the next level and the run's coins are banked at once, in one write,
-// before the show. Each later step stands on its own, and a finish whose castle can't be walked
-// to ends the run on its panel all the same.
+// before the show, and the run can no longer be paused (the walk to the castle always ends on
+// the level-complete screen). Each later step stands on its own, and a finish whose castle
+// can't be walked to ends the run on its panel all the same.
 void Player::finish(engine::SceneObject& finishLine) {
     isGameStart = false;
     isLevelComplete = true;
+    PauseMenu::RunFinished(world());
     UIManager::I(world())->BankRunCoins(true);
     auto line = finishLine.handle();
     guardedStep("camera release", [&] {

@@ -79,6 +79,8 @@ public:
     static constexpr float kStandingSpeedY = 0.5f;
     // Frames after which a jump that never left the ground (a low ceiling) counts as over.
     static constexpr int kJumpSettleFrames = 10;
+    // A landing that ends more than this below the floor's top is put back on it.
+    static constexpr float kLandingSlop = 0.01f;
     // The lane (-3, 0 or 3) nearest to x.
     static float NearestLane(float x);
 
@@ -94,6 +96,7 @@ private:
     void changeLane(float step);
     void slide();
     void useSlideShape(bool sliding);
+    void landOn(float floor);
     void hit(engine::SceneObject& enemy, glm::vec3 splashAt);
     void scheduleGameOver(float seconds);
     void guardedStep(const char* what, const std::function<void()>& step);
@@ -111,6 +114,7 @@ private:
     bool jumping_ = false;           // from the press until the runner is back on the ground
     bool leftGround_ = false;
     int jumpFrames_ = 0;
+    float lastFeetY_ = 0;  // the runner's height at the end of the last frame
 };
 
 }  // namespace zavtik

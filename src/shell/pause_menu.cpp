@@ -37,6 +37,15 @@ bool PauseMenu::inRun() const {
     return started_ && pauseButton && pauseButton->parent() && pauseButton->parent()->activeInHierarchy();
 }
 
+void PauseMenu::RunFinished() {
+    started_ = false;
+    showControls();
+}
+
+void PauseMenu::RunFinished(engine::World& world) {
+    for (PauseMenu* m : world.findComponents<PauseMenu>()) m->RunFinished();
+}
+
 void PauseMenu::Pause() {
     if (paused_ || !inRun()) return;
     paused_ = true;
@@ -73,7 +82,6 @@ void PauseMenu::onFrame() {
         if (paused_) Resume();
         else Pause();
     }
-    // The pause control shows only while a run is on; the panel only while paused.
     showControls();
 }
 
@@ -89,9 +97,10 @@ void PauseMenu::silenceRun() {
     if (auto* s = a->sound2.get()) s->stop();
 }
 
+// The pause control shows while a run is on and not paused; the panel only while paused.
 void PauseMenu::showControls() {
     if (auto* b = pauseButton.get()) {
-        const bool want = !paused_;
+        const bool want = started_ && !paused_;
         if (b->activeSelf() != want) b->setActive(want);
     }
     if (auto* p = pausePanel.get()) {

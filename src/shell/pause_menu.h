@@ -7,6 +7,8 @@
 //
 // Losing focus during a run pauses it; gaining focus again does not resume: only the resume
 // control does. Outside a run (the home panel, the shop, the end screens) pausing does nothing.
+// The finish line ends the run too: the walk to the castle and the level-complete screen that
+// follows it are the level's reward, not play, so from there on the pause control is gone.
 #include "core/tasks.h"
 #include "engine/core/world.h"
 
@@ -29,8 +31,14 @@ public:
     void Home();    // leaves the run for the home screen (reloads the scene)
 
     bool paused() const { return paused_; }
-    // A run is on: started and its play view still showing (the end screens end it).
+    // A run is on: started, not yet over the finish line, and its play view still showing (the
+    // end screens end it).
     bool inRun() const;
+
+    // The runner crossed the finish line: no pausing from now until the next run starts.
+    void RunFinished();
+    // The same for every pause menu of the world.
+    static void RunFinished(engine::World& world);
 
     // The pause menu that has its run paused, if any.
     static bool RunPaused(engine::World& world);

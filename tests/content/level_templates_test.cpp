@@ -6,7 +6,6 @@
 
 #include "content/game_fixture.h"
 #include "engine/core/log.h"
-#include "engine/physics/physics_world.h"
 #include "world/data_files.h"
 
 namespace {
@@ -15,13 +14,8 @@ struct LevelScene : ::testing::Test {
     test::GameFixture game{false};
     void load(int level) {
         game.store->setInt("CurentLevel", level);
-        game.newWorld();
-        game.world->addSubsystem<engine::UiSystem>(*game.world);
-        game.world->addSubsystem<engine::PhysicsWorld>();
-        game.world->addSubsystem<engine::Tweens>();
-        game.world->addSubsystem<engine::AudioSystem>();
-        zavtik::registerGameScene(*game.world);
-        game.world->loadSceneNow(zavtik::kGameSceneIndex);
+        game.physics = true;
+        game.launch();
         game.frames(2);
     }
     ~LevelScene() override { zavtik::setDataDirectory(""); }

@@ -134,27 +134,43 @@ TEST(Pause, OutsideARunNothingPauses) {
     EXPECT_FALSE(r.panelShows());
 }
 
-// The run's real-time waits hold while paused: the walk to the castle and the game-over wait.
-TEST(Pause, TheFinishWalkAndItsWaitHoldWhilePaused) {
+// Crossing the finish line ends the run for pausing: no pause control during the walk to the
+// castle, and no way to pause it (the control, Escape, focus lost), so the walk always ends on
+// the level-complete screen.
+TEST(Pause, TheFinishLineEndsPausingAndTheWalkEndsOnTheLevelCompleteScreen) {
     PauseWorld r;
     r.addFinish();
     r.play();
     auto& p = r.player();
+    ASSERT_TRUE(r.menu->pauseButton->activeSelf());
     int steps = 0;
     while (!p.isLevelComplete && steps++ < 200) r.frames(1);
     ASSERT_TRUE(p.isLevelComplete);
-    r.seconds(1.2);  // through the castle's volume: the 3 s wait has begun
-    r.menu->Pause();
+    EXPECT_FALSE(r.menu->pauseButton->activeSelf());
+    EXPECT_FALSE(r.menu->inRun());
+    const std::function<void()> tries[] = {
+        [&] { r.menu->Pause(); },
+        [&] {
+            r.world->input().feedKey("Escape", true);
+            r.frames(1);
+            r.world->input().feedKey("Escape", false);
+        },
+        [&] { r.world->setFocus(false); },
+    };
+    for (const auto& attempt : tries) {
+        attempt();
+        r.frames(1);
+        EXPECT_FALSE(r.menu->paused());
+        EXPECT_FALSE(r.panelShows());
+        EXPECT_FALSE(r.menu->pauseButton->activeSelf());
+        EXPECT_FLOAT_EQ(r.world->time().timeScale, 1.0f);
+    }
+    r.world->setFocus(true);
     const float z = r.z();
-    r.seconds(10);
-    EXPECT_FALSE(r.panelOn("LevelCompletePanel"));
-    EXPECT_FLOAT_EQ(r.z(), z);
-    r.menu->Resume();
-    r.seconds(4);
+    r.seconds(0.5);
+    EXPECT_GT(r.z(), z + 1.0f);  // the walk goes on
+    r.seconds(4);                // through the castle's volume and its 3 s
     EXPECT_TRUE(r.panelOn("LevelCompletePanel"));
-    EXPECT_FALSE(r.menu->inRun());  // the end screen ends the run: nothing to pause now
-    r.menu->Pause();
-    EXPECT_FALSE(r.menu->paused());
 }
 
 TEST(Pause, TheGameOverWaitHoldsWhilePaused) {

@@ -2,6 +2,9 @@
 // finish line, the castle and the run's end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "content/track_obstacles.h"
 #include "engine/core/log.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
@@ -220,6 +223,64 @@ TEST(RunnerPlayer, AnEnemyHitSplashesKnocksBackAndEndsTheRunOnce) {
     EXPECT_FLOAT_EQ(r.runnerObj().position().x, x);
 }
 
+namespace {
+// Where the drawn model reaches, in world space: its lowest and highest points, and how far
+// along the track its head is from the runner's feet.
+struct Reach {
+    float low = 1e9f, high = -1e9f, headZ = 0;
+};
+Reach reachOf(const zavtik::Player& p) {
+    Reach out;
+    engine::SceneObject& model = *p.CurentPlayerPrefab();
+    for (auto* mr : model.getAllInChildren<engine::MeshRenderer>()) {
+        const glm::mat4 m = mr->object().worldMatrix();
+        for (const auto& v : mr->mesh->vertices()) {
+            const float y = (m * glm::vec4(v.position, 1.0f)).y;
+            out.low = std::min(out.low, y);
+            out.high = std::max(out.high, y);
+        }
+    }
+    out.headZ = model.require("head").position().z - p.object().position().z;
+    return out;
+}
+}  // namespace
+
+// A hit knocks the runner down: every character goes over backwards within a second, lies on
+// the road (never in it) with its head towards the camera, and stays down until the panel.
+TEST(RunnerPlayer, AHitKnocksEveryCharacterOntoItsBackUntilThePanel) {
+    for (int character = 0; character < zavtik::kCharacterCount; ++character) {
+        for (bool volume : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "character " << character << (volume ? ", enemy volume" : ", enemy body"));
+            RunnerWorld r(true, false);
+            r.store->setInt("CurentPlayer", character);
+            r.world->loadSceneNow(0);
+            r.box("wall", "Enemy", {0, 1, 5}, {4, 2, 0.5f}, volume);
+            r.start();
+            auto& p = r.player();
+            const Reach standing = reachOf(p);
+            ASSERT_GT(standing.high, 1.7f);
+            int steps = 0;
+            while (!p.isGameOver && steps++ < 100) r.frames(1);
+            ASSERT_TRUE(p.isGameOver);
+            const double panelAfter = volume ? 5.0 : 3.0;
+            const int downBy = static_cast<int>((zavtik::kFallSeconds + 0.35f) / RunnerWorld::kDt);
+            float lowest = 1e9f, highestWhenDown = -1e9f;
+            for (int f = 0; !r.panelOn("GameOverPanel"); ++f) {
+                ASSERT_LT(f * RunnerWorld::kDt, panelAfter + 0.1);
+                r.frames(1);
+                const Reach now = reachOf(p);
+                lowest = std::min(lowest, now.low);
+                if (f >= downBy) {
+                    highestWhenDown = std::max(highestWhenDown, now.high);
+                    EXPECT_LT(now.headZ, -0.5f) << "frame " << f;  // on its back, head to the camera
+                }
+            }
+            EXPECT_GT(lowest, -0.02f);  // on the road, not in it
+            EXPECT_LT(highestWhenDown, 1.0f);
+        }
+    }
+}
+
 TEST(RunnerPlayer, AnEnemyVolumeEndsTheRunAfterFiveSecondsWithoutAShake) {
     RunnerWorld r;
     r.world->time().timeScale = 0.5f;  // the wait is in real time
@@ -236,6 +297,44 @@ TEST(RunnerPlayer, AnEnemyVolumeEndsTheRunAfterFiveSecondsWithoutAShake) {
     EXPECT_FALSE(r.panelOn("GameOverPanel"));
     r.seconds(0.4);
     EXPECT_TRUE(r.panelOn("GameOverPanel"));
+}
+
+// The hurdle (Obstacle_Barrier) against the runner, by when the jump starts: seconds before the
+// runner's feet would reach its near face (air time 1.33 s). In time it clears it; a little
+// early it comes down on the hurdle's top and runs on from there; earlier still it comes down
+// in front of it, low on its face, and is hit; running or sliding into it is a hit.
+TEST(RunnerPlayer, AnEarlyJumpLandsOnTheHurdleAndOnlyItsFaceHits) {
+    struct Case {
+        const char* what;
+        float lead;  // < 0: no jump
+        bool slide;
+        bool hit;
+    } const cases[] = {
+        {"in time", 0.9f, false, false},        {"just clearing", 1.08f, false, false},
+        {"early: onto its top", 1.14f, false, false}, {"early: onto its top edge", 1.18f, false, false},
+        {"too early: into its face", 1.26f, false, true}, {"no jump", -1, false, true},
+        {"sliding", -1, true, true},
+    };
+    constexpr float kFace = 30.0f - 0.2f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunnerWorld r;
+        zavtik::registerObstacleTemplates(*r.world);
+        r.world->instantiate(r.world->templateNamed("Obstacle_Barrier")).setPosition({0, 0, 30});
+        r.start();
+        auto& p = r.player();
+        const float lead = c.lead >= 0 ? c.lead : 0.3f;
+        while ((kFace - r.runnerObj().position().z) / zavtik::kRunnerSpeed > lead) r.frames(1);
+        if (c.slide) r.swipe(Direcation::Down);
+        if (c.lead >= 0) r.swipe(Direcation::Up);
+        r.seconds(2.0);
+        EXPECT_EQ(p.isGameOver, c.hit);
+        if (!c.hit) {
+            EXPECT_GT(r.runnerObj().position().z, 32.0f);  // past it, on the road again
+            EXPECT_NEAR(r.runnerObj().position().y, 0.0f, 0.02f);
+            EXPECT_TRUE(p.isGrounded);
+        }
+    }
 }
 
 // No interstitial can be asked for: that is logged, and the run still ends on its panel.

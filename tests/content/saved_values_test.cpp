@@ -9,7 +9,6 @@
 #include "ads/ads_manager.h"
 #include "content/characters.h"
 #include "engine/core/log.h"
-#include "engine/physics/physics_world.h"
 #include "game_fixture.h"
 #include "progression/level_complete_panel.h"
 #include "progression/shop_manager.h"
@@ -23,17 +22,6 @@ using zavtik::UIManager;
 
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
-
-// The game scene with physics, so that a run can be played to its end.
-void launchWithPhysics(test::GameFixture& g) {
-    g.newWorld();
-    g.world->addSubsystem<engine::UiSystem>(*g.world);
-    g.world->addSubsystem<engine::PhysicsWorld>();
-    g.world->addSubsystem<engine::Tweens>();
-    g.world->addSubsystem<engine::AudioSystem>();
-    zavtik::registerGameScene(*g.world);
-    g.world->loadSceneNow(zavtik::kGameSceneIndex);
-}
 
 bool panelOn(test::GameFixture& g, const char* name) { return g.obj(name).activeSelf(); }
 
@@ -57,7 +45,8 @@ TEST(SavedValues, AnOutOfRangeIndexReadsAsItsDefaultOnceLoggedAndTheRunEndsOnIts
         engine::LogCapture cap;
         test::GameFixture g(false);
         g.store->setInt(c.key, c.value);
-        launchWithPhysics(g);
+        g.physics = true;
+        g.launch();
         UIManager::I(*g.world)->StartGame();
         int frames = 0;
         while (!panelOn(g, "GameOverPanel") && !panelOn(g, "LevelCompletePanel") && frames < 60 * 40) {

@@ -33,9 +33,10 @@ TEST_F(Cli, ABrokenLevelFileMakesTheValidatorExitNonZeroNamingThePlace) {
     auto lines = r.lines();
     ASSERT_EQ(lines.size(), 3u) << r.out;
     EXPECT_NE(lines[0].find("finished in"), std::string::npos);
-    EXPECT_EQ(lines[1].rfind("level 2 (seed 1): NOT FINISHED: the bot found no way past Obstacle_Barrier", 0), 0u)
+    // Its furthest: up on the hurdle's top (which is ground), into the bar over it.
+    EXPECT_EQ(lines[1].rfind("level 2 (seed 1): NOT FINISHED: the bot found no way past Obstacle_BarrierHigh", 0), 0u)
         << lines[1];
-    EXPECT_NE(lines[1].find(" at z 39."), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find(" at z 40."), std::string::npos) << lines[1];
     EXPECT_EQ(lines[2].rfind("2 level(s), 1 not finished", 0), 0u);
 }
 

@@ -48,6 +48,34 @@ TEST_F(Cli, FocusLossPausesARunThatStaysPausedUntilResume) {
     EXPECT_NE(r.out.find("Run resumed"), std::string::npos);
 }
 
+// Level 1 at 10 frames a second, in the right lane: over the finish line at frame 142, at the
+// castle's level-complete screen by frame 200. During the walk there is no pause control and
+// nothing pauses (a tap on where it was, Escape, focus lost): the walk ends on its screen.
+TEST_F(Cli, TheWalkToTheCastleCannotBePausedAndEndsOnTheLevelCompleteScreen) {
+    auto script = write("walk.txt",
+                        "1 click StartGame\n"
+                        "100 swipe right\n"
+                        "130 dump\n"  // running: the control shows
+                        "150 click PauseButton\n"
+                        "151 key Escape down\n"
+                        "152 key Escape up\n"
+                        "153 focus lost\n"
+                        "155 dump\n"  // walking to the castle
+                        "215 dump\n"
+                        "215 quit\n");
+    auto r = run("--headless --seed 1 --fps 10 --script '" + script.string() + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto d = dumpsOf(r);
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_TRUE(active(d[0], "GamePlayPanel/PauseButton"));
+    EXPECT_FALSE(active(d[1], "GamePlayPanel/PauseButton"));
+    EXPECT_FALSE(active(d[1], "GamePlayPanel/PausePanel"));
+    EXPECT_GT(runnerZ(d[1]), runnerZ(d[0]) + 10.0f);
+    EXPECT_NE(r.out.find("ERROR click: no active button named PauseButton"), std::string::npos);
+    EXPECT_EQ(r.out.find("Run paused"), std::string::npos);
+    EXPECT_TRUE(active(d[2], "Canvas/LevelCompletePanel"));
+}
+
 TEST_F(Cli, AWindowedRunWithoutADisplaySaysSoInOneLineAndFails) {
     const auto err = dir_ / "err.txt";
     const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" + std::string(ZAVTIK_BIN) +

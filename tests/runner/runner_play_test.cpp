@@ -242,3 +242,29 @@ TEST(RunnerPlay, AHitWhoseEffectsFailStillEndsOnThePanel) {
         EXPECT_TRUE(r.panelOn("GameOverPanel"));
     }
 }
+
+// A slam (Down in the air) comes down at 16 units a second, a third of a unit per physics step:
+// whenever it comes, the runner lands on the road, drawn and simulated, never in it.
+TEST(RunnerPlay, ASlamLandsOnTheRoadNotInIt) {
+    for (int after = 2; after <= 40; after += 2) {
+        SCOPED_TRACE(testing::Message() << "Down " << after << " frames after Up");
+        RunnerWorld r;
+        auto& seen = r.world->addSubsystem<DrawnHeight>();
+        seen.world = r.world.get();
+        r.start();
+        const float ground = r.runnerObj().position().y;
+        ASSERT_NEAR(ground, 0.0f, 0.01f);
+        r.swipe(Direcation::Up);
+        float lowest = 0, lowestDrawn = 0;
+        for (int i = 0; i < 150; ++i) {
+            if (i == after) r.swipe(Direcation::Down);
+            r.world->frame(kFrame);
+            lowest = std::min(lowest, r.runnerObj().position().y);
+        }
+        for (float h : seen.heights) lowestDrawn = std::min(lowestDrawn, h);
+        EXPECT_GT(lowest, ground - 0.02f);
+        EXPECT_GT(lowestDrawn, ground - 0.02f);
+        EXPECT_TRUE(r.player().isGrounded);
+        EXPECT_NEAR(r.runnerObj().position().y, ground, 0.01f);
+    }
+}
