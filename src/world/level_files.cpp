@@ -38,7 +38,7 @@ HandBuiltLevels findHandBuiltLevels() {
     std::error_code ec;
     fs::directory_iterator it(dir, ec), end;
     if (ec) {
-        found.ignored.push_back(dir.string() + " (" + ec.message() + ")");
+        found.unreadable = ec.message();
         return found;
     }
     for (; it != end; it.increment(ec)) {
@@ -60,6 +60,8 @@ HandBuiltLevels findHandBuiltLevels() {
 const HandBuiltLevels& HandBuiltLevelsOf(engine::World& world) {
     if (auto* known = world.findService<HandBuiltLevels>()) return *known;
     auto& levels = world.provide(std::make_unique<HandBuiltLevels>(findHandBuiltLevels()));
+    if (!levels.unreadable.empty())
+        engine::logError("Levels: no hand-built levels, " + dataPath("levels") + " can't be read (" + levels.unreadable + ")");
     if (!levels.ignored.empty()) {
         std::string line = "Levels: " + std::to_string(levels.count) + " hand-built in " + dataPath("levels") +
                            "; ignored: ";

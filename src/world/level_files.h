@@ -13,10 +13,11 @@ namespace zavtik {
 struct HandBuiltLevels {
     int count = 0;                     // levels 1..count have a file
     std::vector<std::string> ignored;  // "level10.json (level9.json is missing)", in name order
+    std::string unreadable;            // why the folder could not be read, or empty
 };
 
 // Looks at the data directory's levels/ folder now; a folder that is missing or can't be read
-// is one ignored entry and no hand-built levels.
+// means no hand-built levels, and says why in `unreadable`.
 HandBuiltLevels findHandBuiltLevels();
 
 // The levels of this world's run: looked up once, on first use, and the ignored files logged then.

@@ -53,6 +53,7 @@ TEST_F(LevelFiles, TheLevelsAreTheUnbrokenRunFromOneAndTheRestIsNamed) {
         const auto found = zavtik::findHandBuiltLevels();
         EXPECT_EQ(found.count, c.count) << c.files.size();
         EXPECT_EQ(found.ignored, c.ignored) << c.files.size();
+        EXPECT_EQ(found.unreadable, "");
     }
     fs::create_directories(dir / "levels" / "level2.json");
     EXPECT_EQ(zavtik::findHandBuiltLevels().ignored.at(4), "level2.json (not a file)");
@@ -62,8 +63,8 @@ TEST_F(LevelFiles, AMissingFolderIsNoLevelsAndNamed) {
     fs::remove_all(dir / "levels");
     const auto found = zavtik::findHandBuiltLevels();
     EXPECT_EQ(found.count, 0);
-    ASSERT_EQ(found.ignored.size(), 1u);
-    EXPECT_NE(found.ignored[0].find((dir / "levels").string()), std::string::npos) << found.ignored[0];
+    EXPECT_TRUE(found.ignored.empty());
+    EXPECT_FALSE(found.unreadable.empty());
 }
 
 TEST_F(LevelFiles, TheShippedLevelsAreOneToEight) {
