@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/box_collider.h"
 #include "world/data_files.h"
+#include "world/level_files.h"
 
 namespace zavtik {
 namespace {
@@ -116,14 +117,10 @@ PlatformManager& buildLevel(World& w) {
         return v;
     }();
     static const engine::Template finish = track::finishPiece();
-    static const std::vector<engine::Template> levels = [] {
-        std::vector<engine::Template> v;
-        for (int i = 1; i <= kHandBuiltLevels; ++i) v.push_back(levelTemplate(i));
-        return v;
-    }();
+    manager.levelPrefab.clear();
+    for (int i = 1; i <= HandBuiltLevelsOf(w).count; ++i) manager.levelPrefab.push_back(levelTemplate(i));
     manager.platforms = platforms;
     manager.finishPlatform = finish;
-    manager.levelPrefab = levels;
     manager.gameOverObj = gameOver.get<engine::BoxCollider>()->handleAs<engine::BoxCollider>();
     return manager;
 }

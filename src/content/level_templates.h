@@ -1,6 +1,7 @@
 #pragma once
-// The level of the game scene: the level manager with its templates, and the eight
-// hand-built levels read from data/levels/level<N>.json.
+// The level of the game scene: the level manager with its templates, and the hand-built
+// levels read from data/levels/level<N>.json (every one present from level1.json on, see
+// world/level_files.h).
 #include <string>
 
 #include "engine/core/world.h"
@@ -9,12 +10,10 @@
 
 namespace zavtik {
 
-inline constexpr int kHandBuiltLevels = 8;
-
 // Registers the obstacle, firework and arrow templates with the world (idempotent).
 void registerTrackTemplates(engine::World& world);
 
-// The template of hand-built level `level` (1..8): "Level_<N>" at the scene's root, built
+// The template of hand-built level `level` (1..the last level file): "Level_<N>" at the scene's root, built
 // from its data file when created. A missing or bad file is logged at error level, naming the
 // file and the problem, and a plain track with a finish stands in for it.
 engine::Template levelTemplate(int level);

@@ -8,6 +8,7 @@
 
 #include "devtools/level_bot.h"
 #include "devtools/level_report.h"
+#include "world/level_files.h"
 
 namespace zavtik::devtools {
 namespace {
@@ -34,7 +35,7 @@ int usage(const std::string& message) {
 
 std::uint64_t seedFor(int level, const std::optional<std::uint64_t>& seed) {
     if (seed) return *seed;
-    return level >= 9 ? static_cast<std::uint64_t>(level) : 1;
+    return level > findHandBuiltLevels().count ? static_cast<std::uint64_t>(level) : 1;
 }
 
 // The options of the designers' commands.

@@ -3,8 +3,9 @@
 //   zavtik --validate-levels LEVELS [--seed N]   the level bot plays each level; one line each
 //   zavtik --level-report N --out FILE.png [--seed N]
 // LEVELS is a level, a range or a list of them: "3", "1-8", "1-8,12,20-24" (levels 1 to 9999,
-// at most 500 in all). Levels from 9 on are generated: each is played with the seed N when
-// given, else with its own number as the seed; hand-built ones with seed 1 unless given.
+// at most 500 in all). Levels after the last hand-built one (from 9 on as shipped) are
+// generated: each is played with the seed N when given, else with its own number as the seed;
+// hand-built ones with seed 1 unless given.
 #include <optional>
 #include <string>
 #include <vector>

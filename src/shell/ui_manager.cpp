@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/app_services.h"
+#include "engine/core/level_choice.h"
 #include "engine/core/log.h"
 #include "engine/store/settings_store.h"
 #include "engine/tween/ui_tweens.h"
@@ -43,15 +44,24 @@ void UIManager::GamePlayCoin(std::int32_t value) {
 }
 
 std::int32_t UIManager::Level() const {
+    if (auto* chosen = world().findService<engine::LevelChoice>()) return chosen->level;
     return ReadInRange(world(), Saved::CurentLevel, 1, std::numeric_limits<std::int32_t>::max());
 }
 
-void UIManager::Level(std::int32_t value) { Saved::CurentLevel.set(world(), value); }
+void UIManager::Level(std::int32_t value) {
+    if (auto* chosen = world().findService<engine::LevelChoice>())
+        chosen->level = value;
+    else
+        Saved::CurentLevel.set(world(), value);
+}
 
 std::int32_t UIManager::BankRunCoins(bool raiseLevel) {
     const std::int32_t due = coin > bankedRunCoins ? coin - bankedRunCoins : 0;
     const std::int32_t total = SaturatingAdd(Coin(), due);
-    if (raiseLevel)
+    // A session opened with --level goes on to the next level in memory only.
+    auto* chosen = world().findService<engine::LevelChoice>();
+    if (raiseLevel && chosen) chosen->level = SaturatingAdd(chosen->level, 1);
+    if (raiseLevel && !chosen)
         SettingsOf(world()).setMany({{Saved::Coin.key, total}, {Saved::CurentLevel.key, SaturatingAdd(Level(), 1)}});
     else if (due > 0)
         Saved::Coin.set(world(), total);

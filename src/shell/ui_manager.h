@@ -53,7 +53,8 @@ public:
     void Coin(std::int32_t value);
     std::int32_t GamePlayCoin() const { return coin; }
     void GamePlayCoin(std::int32_t value);
-    std::int32_t Level() const;  // saved "CurentLevel", default 1; below 1 reads (and saves) 1
+    std::int32_t Level() const;  // saved "CurentLevel", default 1; below 1 reads (and saves) 1;
+                                 // a session opened with --level reads (and raises) that level instead
     void Level(std::int32_t value);
 
     // --- banking: coins are the player's money, stored once, at once, in one write

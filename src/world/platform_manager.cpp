@@ -22,10 +22,8 @@ void clearCoins(engine::World& world, glm::vec3 centre, float radius) {
 
 void PlatformManager::onEnabled() {
     const std::int32_t level = UIManager::I(world())->Level();
-    if (level < 9) {
-        if (level < 1 || static_cast<std::size_t>(level) > levelPrefab.size())
-            throw std::out_of_range("level " + std::to_string(level) + " has no entry in levelPrefab (" +
-                                    std::to_string(levelPrefab.size()) + " entries)");
+    if (level < 1) throw std::out_of_range("level " + std::to_string(level) + ": levels start at 1");
+    if (static_cast<std::size_t>(level) <= levelPrefab.size()) {
         world().instantiate(levelPrefab[static_cast<std::size_t>(level - 1)]);
         return;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The level manager: puts the current level's track into the scene when it is enabled.
-// Levels 1 to 8 are hand-built templates (levelPrefab[L-1], placed at the scene's root);
-// from level 9 on a start piece, pfSize random middle pieces and the finish piece are joined
+// The hand-built levels are templates (levelPrefab[L-1], placed at the scene's root; one per
+// level file, 1 to 8 as shipped); after the last of them a start piece, pfSize random middle pieces and the finish piece are joined
 // end to end under the manager's object, the start area is cleared of coins and the
 // game-over volume is sized to the track.
 #include <cstdint>
@@ -19,7 +19,7 @@ public:
     engine::Template finishPlatform;
     std::int32_t pfSize = 8;
     engine::Handle<engine::BoxCollider> gameOverObj;
-    std::vector<engine::Template> levelPrefab;  // [k-1] is level k, k = 1..8
+    std::vector<engine::Template> levelPrefab;  // [k-1] is level k, k = 1..size()
 
     // Appends `size` random middle pieces from `point`, then the finish piece; clears the
     // coins within 15 of the origin and sizes the game-over volume.

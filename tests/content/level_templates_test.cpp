@@ -1,4 +1,5 @@
-// The game scene's level: the eight hand-built levels from data, generated levels from 9 on.
+// The game scene's level: the hand-built levels from data (eight as shipped), generated levels
+// after them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,13 +42,18 @@ TEST_F(LevelScene, ABadLevelFileIsReportedAndAPlainTrackStandsIn) {
     std::filesystem::create_directories(dir / "levels");
     std::filesystem::copy(std::string(ZV_SOURCE_DIR) + "/data/obstacles", dir / "obstacles",
                           std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(std::string(ZV_SOURCE_DIR) + "/data/levels/level1.json", dir / "levels/level1.json",
+                               std::filesystem::copy_options::overwrite_existing);
     std::ofstream(dir / "levels/level2.json") << R"({"pieces": [{"segments": 3, "coins": [{"lane": 5}]}]})";
     zavtik::setDataDirectory(dir.string());
     for (int level : {2, 3}) {
+        SCOPED_TRACE(level);
         engine::LogCapture cap;
         load(level);
-        const std::string file = (dir / ("levels/level" + std::to_string(level) + ".json")).string();
-        EXPECT_TRUE(cap.contains(file + (level == 2 ? ": pieces[0].coins[0].lane: must be from 0 to 2" : ": file not found")));
+        const std::string file = (dir / "levels/level2.json").string();
+        // Level 3 has no file: it is the first generated level here.
+        EXPECT_EQ(cap.contains(file + ": pieces[0].coins[0].lane: must be from 0 to 2"), level == 2);
+        EXPECT_EQ(game.world->find("Level_" + std::to_string(level)) != nullptr, level == 2);
         EXPECT_NE(game.world->findWithTag("Finish"), nullptr) << "the game goes on";
     }
     std::filesystem::remove_all(dir);

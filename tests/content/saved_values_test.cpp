@@ -8,6 +8,7 @@
 
 #include "ads/ads_manager.h"
 #include "content/characters.h"
+#include "engine/core/level_choice.h"
 #include "engine/core/log.h"
 #include "game_fixture.h"
 #include "progression/level_complete_panel.h"
@@ -107,6 +108,26 @@ TEST(SavedValues, CoinTotalsSaturateInsteadOfWrappingRound) {
     EXPECT_EQ(zavtik::SaturatingAdd(kMax - 499, 500), kMax);
     EXPECT_EQ(zavtik::SaturatingAdd(kMin + 10, -500), kMin);
     EXPECT_EQ(zavtik::SaturatingAdd(7, std::numeric_limits<std::int64_t>::max()), kMax);
+}
+
+// A session opened on a chosen level (--level) banks its coins but moves on to the next level
+// in memory: the saved level stays the player's.
+TEST(SavedValues, AChosenLevelGoesOnInMemoryAndLeavesTheSavedLevel) {
+    test::GameFixture g(false);
+    g.store->setInt("CurentLevel", 3);
+    g.store->setInt("Coin", 100);
+    g.launch();
+    auto& chosen = g.world->provide(std::make_unique<engine::LevelChoice>(engine::LevelChoice{6}));
+    auto ui = UIManager::I(*g.world);
+    EXPECT_EQ(ui->Level(), 6);
+    ui->GamePlayCoin(26);
+    EXPECT_EQ(ui->BankRunCoins(true), 26);
+    EXPECT_EQ(chosen.level, 7);
+    EXPECT_EQ(ui->Level(), 7);
+    ui->Level(2);
+    EXPECT_EQ(chosen.level, 2);
+    EXPECT_EQ(g.store->getInt("CurentLevel", 0), 3);
+    EXPECT_EQ(g.store->getInt("Coin", 0), 126);
 }
 
 TEST(SavedValues, TheFirstOfferNeverAimsAtCharacterZero) {

@@ -34,7 +34,8 @@ TEST_F(Cli, BadScriptLineExitsWithTwoAndNamesTheLine) {
 }
 
 TEST_F(Cli, BadOptionsExitWithTwoAndShowUsage) {
-    for (const char* args : {"--bogus", "--frames", "--headless --fps 0 --frames 2", "--headless"}) {
+    for (const char* args : {"--bogus", "--frames", "--headless --fps 0 --frames 2", "--headless",
+                             "--headless --frames 2 --level 0", "--headless --frames 2 --level 2x", "--level"}) {
         Result r = run(args);
         EXPECT_EQ(r.code, 2) << args;
         EXPECT_NE(r.err.find("Usage: zavtik"), std::string::npos) << args << ": " << r.err;

@@ -157,6 +157,38 @@ TEST_F(DamagedData, RandomlyDamagedFilesAreNamedOrPlayedAsTheyRead) {
     }
 }
 
+// The hand-built levels are the level files present from level1.json on: a designer's
+// level9.json is played, a file after a gap or with another name is named in one error line.
+TEST_F(DamagedData, TheLevelFilesPresentAreTheHandBuiltLevelsAndTheRestIsNamed) {
+    auto script = write("look.txt", "3 dump\n");
+    auto look = [&](int level) {
+        return run("--headless --frames 4 --level " + std::to_string(level) + " --data-dir '" + user().string() +
+                   "' --script '" + script.string() + "'");
+    };
+    auto handBuilt = [](const Result& r, int level) {
+        auto d = dumpsOf(r);
+        return d.size() == 1 && !objectAt(d[0], "Level_" + std::to_string(level)).is_null();
+    };
+    fs::copy_file(data() / "levels/level1.json", data() / "levels/level9.json");
+    Result nine = look(9);
+    ASSERT_EQ(nine.code, 0) << nine.err;
+    EXPECT_TRUE(handBuilt(nine, 9));
+    EXPECT_TRUE(errors(nine).empty()) << nine.out.substr(0, 2000);
+
+    fs::remove(data() / "levels/level9.json");
+    fs::copy_file(data() / "levels/level1.json", data() / "levels/level10.json");
+    damage("levels/notes.txt", "ideas");
+    for (int level : {8, 10}) {
+        SCOPED_TRACE(level);
+        Result r = look(level);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(handBuilt(r, level), level == 8);
+        EXPECT_EQ(errors(r), (std::vector<std::string>{"ERROR Levels: 8 hand-built in " + path("levels") +
+                                                       "; ignored: level10.json (level9.json is missing), "
+                                                       "notes.txt (not named level<N>.json)"}));
+    }
+}
+
 TEST_F(DamagedData, AScriptFrameNearTheLargestIntegerIsAUsageError) {
     auto script = write("s.txt", "1 dump\n9223372036854775806 swipe up\n");
     Result r = run("--headless --script '" + script.string() + "'");

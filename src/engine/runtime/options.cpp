@@ -77,6 +77,9 @@ RuntimeOptions parseCommandLine(int argc, char** argv) {
             auto v = parseInteger<std::uint64_t>(text);
             if (!v) throw UsageError("--seed expects a whole number >= 0, got '" + std::string(text) + "'");
             o.seed = *v;
+        } else if (opt == "--level") {
+            o.level = static_cast<std::int32_t>(
+                positive(opt, a.value(opt, "a level number"), std::numeric_limits<std::int32_t>::max()));
         } else if (opt == "--script") {
             o.scriptFile = a.value(opt, "a script file");
         } else if (opt == "--screenshot") {
@@ -105,6 +108,7 @@ std::string usageText() {
            "  --fps N             frame rate cap, and the simulated rate when headless (default 60)\n"
            "  --size WxH          screen size in pixels (default 540x960)\n"
            "  --seed N            seed the shared random generator\n"
+"  --level N           open level N for this session; the saved progress is kept\n"
            "  --script FILE       scripted input, one event per line (see docs/SCRIPTING.md)\n"
            "  --screenshot FILE   write the last frame as PNG (needs --frames)\n"
            "  --log FILE          also write log lines to FILE\n"

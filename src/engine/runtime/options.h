@@ -24,6 +24,7 @@ struct RuntimeOptions {
     int fps = 60;
     glm::ivec2 size{540, 960};
     std::optional<std::uint64_t> seed;
+    std::optional<std::int32_t> level;  // --level: open this level for the session
     std::string scriptFile;
     std::string screenshotFile;          // needs frames
     std::string logFile;

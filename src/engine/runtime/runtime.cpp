@@ -21,6 +21,7 @@
 #include "engine/render/render_world.h"
 #include "engine/core/answer_tape.h"
 #include "engine/runtime/dump.h"
+#include "engine/core/level_choice.h"
 #include "engine/runtime/recorder.h"
 #include "engine/ui/widgets.h"
 #include "engine/store/settings_store.h"
@@ -138,6 +139,7 @@ Runtime::Runtime(RuntimeOptions options, RuntimeHooks hooks) : options_(std::mov
     if (options_.seed) world_->random().seed(*options_.seed);
     store_ = &world_->provide(std::move(store));
     world_->provide(std::make_unique<DataDirectory>(DataDirectory{dir}));
+    if (options_.level) world_->provide(std::make_unique<LevelChoice>(LevelChoice{*options_.level}));
     world_->input().setScreenSize(glm::vec2(options_.size));
     ui_ = &world_->addSubsystem<UiSystem>(*world_);
     world_->addSubsystem<PhysicsWorld>();

@@ -21,15 +21,17 @@ TEST(Options, DefaultsAndEveryOption) {
     EXPECT_EQ(d.size, glm::ivec2(540, 960));
     EXPECT_FALSE(d.frames);
     EXPECT_FALSE(d.seed);
+    EXPECT_FALSE(d.level);
 
     auto o = parse({"--headless", "--data-dir", "/tmp/d", "--frames", "30", "--fps", "30", "--size", "720x1280",
-                    "--seed", "42", "--script", "s.txt", "--screenshot", "shot.png", "--log", "run.log"});
+                    "--seed", "42", "--level", "7", "--script", "s.txt", "--screenshot", "shot.png", "--log", "run.log"});
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.dataDir, "/tmp/d");
     EXPECT_EQ(o.frames, 30);
     EXPECT_EQ(o.fps, 30);
     EXPECT_EQ(o.size, glm::ivec2(720, 1280));
     EXPECT_EQ(o.seed, 42u);
+    EXPECT_EQ(o.level, 7);
     EXPECT_EQ(o.scriptFile, "s.txt");
     EXPECT_EQ(o.screenshotFile, "shot.png");
     EXPECT_EQ(o.logFile, "run.log");
@@ -60,6 +62,10 @@ TEST(Options, BadLinesNameTheOptionAndWhatItExpects) {
         {{"--size", "axb"}, "--size expects WIDTHxHEIGHT"},
         {{"--seed", "-1"}, "--seed expects a whole number"},
         {{"--seed", "1.5"}, "--seed expects a whole number"},
+        {{"--level"}, "--level needs a value: a level number"},
+        {{"--level", "0"}, "--level expects a positive whole number up to 2147483647, got '0'"},
+        {{"--level", "2147483648"}, "--level expects a positive"},
+        {{"--level", "3b"}, "--level expects a positive"},
         {{"--data-dir"}, "--data-dir needs a value"},
         {{"--script"}, "--script needs a value"},
         {{"--log"}, "--log needs a value"},
