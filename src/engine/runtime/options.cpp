@@ -107,7 +107,7 @@ std::string usageText() {
            "  --frames N          stop after N frames\n"
            "  --fps N             frame rate cap, and the simulated rate when headless (default 60)\n"
            "  --size WxH          screen size in pixels (default 540x960)\n"
-           "  --seed N            seed the shared random generator\n"
+           "  --seed N            seed the run's random generator\n"
 "  --level N           open level N for this session; the saved progress is kept\n"
            "  --script FILE       scripted input, one event per line (see docs/SCRIPTING.md)\n"
            "  --screenshot FILE   write the last frame as PNG (needs --frames)\n"
