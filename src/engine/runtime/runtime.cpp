@@ -224,19 +224,16 @@ void Runtime::start() {
     requireAnEnd(options_, script_);
     started_ = true;
     expandSwipes();
-    // The seed: --seed, else the script's (a recorded session), else, when recording, a fresh
-    // one, so the recording can say which.
+    // The seed: --seed, else the script's (a recorded session), else a fresh one. Every run
+    // logs it, so whatever a tester reports can be played again with --seed.
     std::optional<std::uint64_t> seed = options_.seed;
-    if (!seed && script_.seed()) {
-        seed = script_.seed();
-        world_->random().seed(*seed);
-    }
+    if (!seed) seed = script_.seed();
+    if (!seed) seed = (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+    seed_ = *seed;
+    world_->random().seed(seed_);
+    logInfo("Run seed " + std::to_string(seed_));
     if (!options_.recordFile.empty()) {
-        if (!seed) {
-            seed = (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
-            world_->random().seed(*seed);
-        }
-        recorder_ = std::make_unique<Recorder>(options_.recordFile, *seed);
+        recorder_ = std::make_unique<Recorder>(options_.recordFile, seed_);
         recorder_->setButtonNamer([this](glm::vec2 p) {
             Button* b = ui_->buttonAt(p);
             return b ? b->object().name() : std::string();

@@ -68,6 +68,9 @@ public:
     const RuntimeOptions& options() const { return options_; }
     // True when frames run on the simulated clock: --headless, or no window backend.
     bool simulatedClock() const { return simulated_; }
+    // The seed of the world's random generator for this run (known once start() has run):
+    // --seed, a recording's, or one chosen at launch; the log's "Run seed N" line says it.
+    std::uint64_t seed() const { return seed_; }
 
     void setScript(Script script);
     const Script& script() const { return script_; }
@@ -99,6 +102,7 @@ private:
     RuntimeHooks hooks_;
     std::unique_ptr<LogFile> logFile_;
     std::string tempDataDir_;  // headless without --data-dir: removed when the runtime goes
+    std::uint64_t seed_ = 0;
     SettingsStore* store_ = nullptr;  // owned by the world's service table
     std::unique_ptr<Backend> backend_;
     std::unique_ptr<World> world_;

@@ -293,8 +293,11 @@ TEST(Runtime, LogFileGetsLogLinesAndRawDumps) {
     std::stringstream ss;
     ss << in.rdbuf();
     std::string text = ss.str();
-    // In order, one per line: the raw dump after frame 0, then the click error before frame 1.
-    EXPECT_EQ(text.rfind("DUMP {\"frame\":0,", 0), 0u) << text;
+    // In order, one per line: the run's seed, the raw dump after frame 0, then the click error
+    // before frame 1.
+    EXPECT_EQ(text.rfind("INFO Run seed ", 0), 0u) << text;
+    EXPECT_NE(text.find("\nDUMP {\"frame\":0,"), std::string::npos) << text;
+    EXPECT_LT(text.find("\nDUMP {\"frame\":0,"), text.find("ERROR click")) << text;
     EXPECT_NE(text.find("}\nERROR click: no active button named Nope\n"), std::string::npos) << text;
     std::filesystem::remove(path);
 
@@ -350,3 +353,26 @@ TEST(Dump, ListsEveryObjectInTreeOrderWithWidgetState) {
 }
 
 }  // namespace
+
+// Every run chooses and logs its seed; a second run given that seed with --seed draws the same.
+TEST(Runtime, EveryRunLogsItsSeedAndThatSeedPlaysTheSameDrawsAgain) {
+    std::vector<int> first, again;
+    std::uint64_t seed = 0;
+    {
+        engine::LogCapture cap;
+        engine::Runtime rt(headless(1));
+        rt.start();
+        seed = rt.seed();
+        EXPECT_EQ(cap.count(engine::LogLevel::Info, "Run seed " + std::to_string(seed)), 1);
+        for (int i = 0; i < 8; ++i) first.push_back(rt.world().random().range(0, 1'000'000));
+    }
+    {
+        auto o = headless(1);
+        o.seed = seed;
+        engine::Runtime rt(o);
+        rt.start();
+        EXPECT_EQ(rt.seed(), seed);
+        for (int i = 0; i < 8; ++i) again.push_back(rt.world().random().range(0, 1'000'000));
+    }
+    EXPECT_EQ(again, first);
+}
