@@ -38,25 +38,14 @@ public:
     template <class T>
     T& provide(std::unique_ptr<T> service) {
         if (!service) throw std::invalid_argument("provide: an empty " + readableTypeName(typeid(T)));
-        withdrawEntry(typeid(T));
-        T& ref = *service;
         T* raw = service.get();
-        entries_.push_back(std::make_unique<Holder<T>>(std::move(service), raw));
-        index_[std::type_index(typeid(T))] = entries_.back().get();
-        return ref;
+        return keep<T>(std::move(service), raw);
     }
     // Keeps `service` as the one T of this table without owning it: it must outlive the table
     // (a test's store that several worlds in turn use, a tape the runtime keeps).
     template <class T>
     T& lend(T& service) {
-        withdrawEntry(typeid(T));
-        entries_.push_back(std::make_unique<Holder<T>>(std::unique_ptr<T>(), &service));
-        index_[std::type_index(typeid(T))] = entries_.back().get();
-        return service;
-    }
-    template <class T, class... A>
-    T& emplace(A&&... args) {
-        return provide<T>(std::make_unique<T>(std::forward<A>(args)...));
+        return keep<T>(nullptr, &service);
     }
 
     // The T provided, or nullptr.
@@ -120,6 +109,15 @@ private:
         std::unique_ptr<T> value;  // empty for a lent service
         T* ptr;
     };
+
+    // Files `at` (owned through `owned` when that is set) as the table's T, replacing any other.
+    template <class T>
+    T& keep(std::unique_ptr<T> owned, T* at) {
+        withdrawEntry(typeid(T));
+        entries_.push_back(std::make_unique<Holder<T>>(std::move(owned), at));
+        index_[std::type_index(typeid(T))] = entries_.back().get();
+        return *at;
+    }
 
     // Removes the entry kept for `type`; destroys it, or hands it back released.
     Entry* withdrawEntry(const std::type_info& type, bool destroy = true) {
